@@ -1,0 +1,19 @@
+/* Symbol visibility and calling conventions of the library. */
+#ifndef TESSARO_EXPORT_H
+#define TESSARO_EXPORT_H
+
+#if defined(_WIN32)
+#if defined(TZ_BUILDING_LIBRARY)
+#define TZ_API __declspec(dllexport)
+#elif defined(TZ_STATIC)
+#define TZ_API
+#else
+#define TZ_API __declspec(dllimport)
+#endif
+#define TZ_CALL __stdcall
+#else
+#define TZ_API __attribute__((visibility("default")))
+#define TZ_CALL
+#endif
+
+#endif

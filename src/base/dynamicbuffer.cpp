@@ -1,0 +1,63 @@
+#include "base/dynamicbuffer.h"
+
+#include <new>
+
+namespace Korvane::Tessaro {
+namespace {
+
+constexpr size_t kFirstCapacity = 16 * kKiB;
+constexpr size_t kDoublingLimit = 256 * kKiB;
+constexpr size_t kGrowthStep = 64 * kKiB;
+
+// Capacities double up to the limit and are multiples of the step beyond it. A large buffer grows by about a
+// quarter at least, which keeps the cost of copying linear without wasting much room.
+size_t NextCapacity(size_t current, size_t needed)
+{
+    if (needed <= kDoublingLimit) {
+        size_t capacity = std::max(current, kFirstCapacity);
+        while (capacity < needed) {
+            capacity *= 2;
+        }
+        return capacity;
+    }
+    const size_t fitting = (needed + kGrowthStep - 1) / kGrowthStep * kGrowthStep;
+    const bool roomy = needed <= current - current / 8;
+    return roomy ? current : std::max(fitting, current + current / 4 / kGrowthStep * kGrowthStep);
+}
+
+}  // namespace
+
+void CDynamicBuffer::Grow(size_t count)
+{
+    const size_t size = GetSize();
+    if (count > SIZE_MAX / 2 - size) {
+        throw std::bad_alloc();
+    }
+    // Room for a modest amount of taken bytes too, so that the next round of the same work fits.
+    const size_t capacity = NextCapacity(m_capacity, size + count + std::min(m_begin, kDoublingLimit));
+    Block block = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    std::copy_n(View().data(), size, block.get());
+    if (m_pinned) {
+        m_outgrown.push_back(std::move(m_block));
+    }
+    m_block = std::move(block);
+    m_capacity = capacity;
+    m_begin = 0;
+    m_end = size;
+}
+
+void CDynamicBuffer::Reclaim()
+{
+    m_outgrown.clear();
+    m_pinned = false;
+    // Moving is paid for by the bytes taken since the last move; otherwise a little progress in each round
+    // would move a long rest every time.
+    const size_t size = GetSize();
+    if (size <= m_begin) {
+        std::copy_n(View().data(), size, m_block.get());
+        m_begin = 0;
+        m_end = size;
+    }
+}
+
+}  // namespace Korvane::Tessaro

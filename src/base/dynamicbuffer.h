@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "base/bytes.h"
+
+namespace Korvane::Tessaro {
+
+// A growable run of bytes: appended to at the back, taken from the front. Bytes that were taken stay where
+// they are until Recycle or Clear, even when the buffer grows, so a parser assembles a frame here and hands
+// it out without another copy. A failed growth throws std::bad_alloc and changes nothing.
+class CDynamicBuffer {
+public:
+    void Append(ByteSpan bytes)
+    {
+        if (!bytes.empty()) {
+            std::memcpy(Extend(bytes.size()).data(), bytes.data(), bytes.size());
+        }
+    }
+
+    // Appends `count` bytes for the caller to fill.
+    MutableByteSpan Extend(size_t count)
+    {
+        if (count > m_capacity - m_end) {
+            Grow(count);
+        }
+        m_end += count;
+        return {m_block.get() + m_end - count, count};
+    }
+
+    // The bytes not taken yet. The view lasts until the next change, unless they are pinned.
+    ByteSpan View() const { return {m_block.get() + m_begin, GetSize()}; }
+    size_t GetSize() const { return m_end - m_begin; }
+    bool IsEmpty() const { return m_end == m_begin; }
+    size_t GetCapacity() const { return m_capacity; }
+
+    // Keeps the bytes that are here now readable at their address until Recycle or Clear.
+    void Pin() { m_pinned = true; }
+
+    // Removes the first `count` bytes and returns them pinned.
+    ByteSpan Take(size_t count = SIZE_MAX)
+    {
+        const ByteSpan taken = Slice(View(), 0, count);
+        m_begin += taken.size();
+        m_pinned |= !taken.empty();
+        return taken;
+    }
+
+    // Forgets all but the first `size` of the bytes not taken yet.
+    void Truncate(size_t size) { m_end = m_begin + std::min(size, GetSize()); }
+
+    // Ends the life of everything taken or pinned, and makes its room usable again.
+    void Recycle()
+    {
+        if (m_pinned) {
+            Reclaim();
+        }
+    }
+
+    void Clear()
+    {
+        Truncate(0);
+        Recycle();
+    }
+
+private:
+    using Block = std::unique_ptr<uint8_t[]>;
+
+    void Grow(size_t count);
+    void Reclaim();
+
+    Block m_block;
+    size_t m_capacity = 0;
+    size_t m_begin = 0;
+    size_t m_end = 0;
+    bool m_pinned = false;
+    std::vector<Block> m_outgrown;  // replaced blocks that hold pinned bytes
+};
+
+}  // namespace Korvane::Tessaro

@@ -1,0 +1,69 @@
+#include "base/logicdata.h"
+
+namespace Korvane::Tessaro {
+
+void CLogicData::Consume(size_t position)
+{
+    position = std::min(position, Size());
+    const size_t fromKept = m_kept.Take(position).size();
+    m_block = m_block.subspan(position - fromKept);
+    m_baseOffset += static_cast<int64_t>(position);
+    m_kept.Append(m_block);
+    m_block = {};
+}
+
+void CLogicData::DropAll()
+{
+    Consume(Size());
+    m_awaitedEnd = 0;
+}
+
+void CLogicData::Reset()
+{
+    m_kept.Clear();
+    m_block = {};
+    m_baseOffset = 0;
+    m_awaitedEnd = 0;
+    m_frameOffsets = {};
+}
+
+// A range that begins in the kept bytes: what it needs of the block moves behind them.
+ByteSpan CLogicData::Join(size_t position, size_t length)
+{
+    if (position + length > m_kept.GetSize()) {
+        const size_t missing = position + length - m_kept.GetSize();
+        m_kept.Append(m_block.first(missing));
+        m_block = m_block.subspan(missing);
+    }
+    m_kept.Pin();
+    return m_kept.View().subspan(position, length);
+}
+
+uint32_t CLogicData::GatherWord(size_t position) const
+{
+    uint32_t word = 0;
+    for (size_t i = 0; i < sizeof(word); ++i) {
+        word = word << 8 | ByteAt(position + i);
+    }
+    return word;
+}
+
+size_t CLogicData::FindPrefix(size_t from, Prefixes prefixes) const
+{
+    const size_t seam = m_kept.GetSize();
+    if (from < seam) {
+        if (const size_t at = Tessaro::FindPrefix(m_kept.View(), from, prefixes); at != kNotFound) {
+            return at;
+        }
+        const size_t firstAstride = std::max(from, seam - std::min(seam, kPrefixSize - 1));
+        for (size_t at = firstAstride; at < seam && IsValidRange(at, kPrefixSize); ++at) {
+            if (std::ranges::find(prefixes, PrefixOf(GatherWord(at))) != prefixes.end()) {
+                return at;
+            }
+        }
+    }
+    const size_t at = Tessaro::FindPrefix(m_block, from - std::min(from, seam), prefixes);
+    return at == kNotFound ? kNotFound : seam + at;
+}
+
+}  // namespace Korvane::Tessaro

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <optional>
+
+#include "base/bytereader.h"
+#include "base/dynamicbuffer.h"
+#include "base/startcode.h"
+
+namespace Korvane::Tessaro {
+
+// Where a frame lies in its stream, counted from the stream's first byte.
+struct FrameOffsets {
+    int64_t frame = 0;
+    int64_t body = 0;
+    int64_t end = 0;
+};
+
+// The parse buffer: the bytes kept from earlier calls followed by the caller's block, addressed as one
+// sequence from position 0. The block is used where it lies. Only a range that straddles the seam, and the
+// tail that Consume keeps, are copied.
+//
+//     SetData(block) -> any reads -> Consume(position) -> SetData(next block) -> ...
+//
+// Every view that a read returns stays valid until the next SetData or Reset.
+class CLogicData {
+public:
+    // Begins a call. Views from earlier calls end here.
+    void SetData(ByteSpan block)
+    {
+        m_kept.Recycle();
+        m_block = block;
+    }
+
+    // Supplies another block after Consume, within the same call: earlier views stay valid.
+    void AddData(ByteSpan block) { m_block = block; }
+
+    // Ends the use of the block: the bytes from `position` on are kept, and count from 0 again.
+    void Consume(size_t position);
+
+    // Drops all bytes; offsets go on counting. Cannot fail.
+    void DropAll();
+
+    // As new, but for the storage.
+    void Reset();
+
+    size_t Size() const { return m_kept.GetSize() + m_block.size(); }
+
+    // The bytes that Consume kept.
+    ByteSpan GetRemain() const { return m_kept.View(); }
+
+    bool IsValidRange(uint64_t position, uint64_t length) const
+    {
+        return position <= Size() && length <= Size() - position;
+    }
+
+    // As IsValidRange, for a parser that can do nothing more until the range is there: when it is not, the
+    // parser is left alone until it is.
+    bool Await(size_t position, size_t length)
+    {
+        if (IsValidRange(position, length)) {
+            return true;
+        }
+        m_awaitedEnd = OffsetOf(position) + static_cast<int64_t>(length);
+        return false;
+    }
+
+    bool IsAwaiting() const { return OffsetOf(Size()) < m_awaitedEnd; }
+
+    // The range as contiguous bytes; empty when it is not all there.
+    ByteSpan GetData(uint64_t position, uint64_t length)
+    {
+        if (!IsValidRange(position, length)) {
+            return {};
+        }
+        const auto start = static_cast<size_t>(position);
+        const auto count = static_cast<size_t>(length);
+        const size_t seam = m_kept.GetSize();
+        return start >= seam ? m_block.subspan(start - seam, count) : Join(start, count);
+    }
+
+    // A reader over the range; every read fails when the range is not all there.
+    CByteReader Reader(uint64_t position, uint64_t length) { return CByteReader(GetData(position, length)); }
+
+    // The bytes from `position` up to the seam or the end, whichever comes first. Copies nothing, and unlike
+    // the views of GetData it lasts only until the next GetData or Consume.
+    ByteSpan RunAt(size_t position) const
+    {
+        const size_t seam = m_kept.GetSize();
+        return position < seam ? m_kept.View().subspan(position) : Slice(m_block, position - seam);
+    }
+
+    // 0 beyond the end.
+    uint8_t ByteAt(size_t position) const
+    {
+        const ByteSpan run = RunAt(position);
+        return run.empty() ? 0 : run[0];
+    }
+
+    // The big-endian word at `position`. Copies nothing, so it is the way to look ahead of a frame.
+    std::optional<uint32_t> WordAt(uint64_t position) const
+    {
+        if (!IsValidRange(position, sizeof(uint32_t))) {
+            return std::nullopt;
+        }
+        const auto start = static_cast<size_t>(position);
+        const ByteSpan run = RunAt(start);
+        return run.size() >= sizeof(uint32_t) ? LoadU32BE(run.data()) : GatherWord(start);
+    }
+
+    // The searches give the first match at `from` or later, across the seam too, or kNotFound.
+
+    size_t FindPrefix(size_t from, Prefixes prefixes) const;
+    size_t FindStartCode(size_t from) const { return FindPrefix(from, kStartCodePrefixes); }
+
+    // A whole word that `accept` takes, among those that begin with one of the prefixes. Fast.
+    template <typename Predicate>
+    size_t FindWord(size_t from, Prefixes prefixes, Predicate accept) const
+    {
+        for (size_t at = from; (at = FindPrefix(at, prefixes)) != kNotFound; ++at) {
+            if (const auto word = WordAt(at); word && accept(*word)) {
+                return at;
+            }
+        }
+        return kNotFound;
+    }
+
+    size_t FindWord(size_t from, uint32_t wanted) const
+    {
+        const std::array<uint32_t, 1> prefix = {PrefixOf(wanted)};
+        return FindWord(from, prefix, [wanted](uint32_t word) { return word == wanted; });
+    }
+
+    // Any word that `accept` takes. Asks at every position, so it is for finding step again after damage.
+    template <typename Predicate>
+    size_t ScanWords(size_t from, Predicate accept) const
+    {
+        for (size_t at = from; const auto word = WordAt(at); ++at) {
+            if (accept(*word)) {
+                return at;
+            }
+        }
+        return kNotFound;
+    }
+
+    // Where a search for a word goes on after it found none from `from`: the last three bytes may begin one.
+    size_t SearchedUpTo(size_t from) const { return std::max(from, Size() - std::min(Size(), kPrefixSize)); }
+
+    // The stream offset of a position.
+    int64_t OffsetOf(size_t position) const { return m_baseOffset + static_cast<int64_t>(position); }
+
+    // Tells a file analyzer where the frame that is about to be reported, and its body, are stored.
+    void SetFrameOffsets(size_t frame, size_t body, size_t end)
+    {
+        m_frameOffsets = {OffsetOf(frame), OffsetOf(body), OffsetOf(end)};
+    }
+
+    const FrameOffsets& GetFrameOffsets() const { return m_frameOffsets; }
+
+private:
+    ByteSpan Join(size_t position, size_t length);
+    uint32_t GatherWord(size_t position) const;
+
+    CDynamicBuffer m_kept;
+    ByteSpan m_block;
+    int64_t m_baseOffset = 0;
+    int64_t m_awaitedEnd = 0;
+    FrameOffsets m_frameOffsets;
+};
+
+}  // namespace Korvane::Tessaro

@@ -1,0 +1,25 @@
+// Loading libraries at run time. None is ever unloaded.
+#pragma once
+
+#include <string>
+
+namespace Korvane::Tessaro {
+
+// An HMODULE on Windows, a result of dlopen elsewhere. Null stands for the host's executable.
+using ModuleHandle = void*;
+
+// Names the module beside which LoadLibraryFromModuleDir looks; until then it is this library.
+void SetModuleHandle(ModuleHandle module);
+
+// The directory of a module's file, with its closing separator; "./" when the system does not tell.
+std::string GetModuleDirectory(ModuleHandle module);
+
+// Null unless the path ends in ".dll" and the library loads.
+ModuleHandle LoadLibraryFile(const std::string& path);
+
+ModuleHandle LoadLibraryFromModuleDir(const std::string& fileName);
+
+// Null when the library does not export the name.
+void* GetLibrarySymbol(ModuleHandle library, const char* name);
+
+}  // namespace Korvane::Tessaro
