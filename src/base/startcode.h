@@ -37,6 +37,16 @@ size_t FindPrefix(ByteSpan bytes, size_t from, Prefixes prefixes);
 // The position of the next 00 00 01, or kNotFound. The byte after it may lie beyond the end.
 size_t FindStartCode(ByteSpan bytes, size_t from = 0);
 
+// All that follows the first 00 00 01; empty when there is none. Walks the units of an elementary stream
+// without looking for the end of one that is not left:
+//
+//     for (ByteSpan unit = NextUnit(data); !unit.empty(); unit = NextUnit(unit))
+inline ByteSpan NextUnit(ByteSpan bytes)
+{
+    const size_t at = FindStartCode(bytes);
+    return at == kNotFound ? ByteSpan() : bytes.subspan(at + kPrefixSize);
+}
+
 // The position of the next four bytes that read as the big-endian `word`, or kNotFound.
 size_t FindWord(ByteSpan bytes, size_t from, uint32_t word);
 

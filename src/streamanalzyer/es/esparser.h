@@ -1,0 +1,50 @@
+// Elementary-stream parsers read from a video frame's coded bytes what its container does not state.
+#pragma once
+
+#include <memory>
+
+#include "base/frameinfo.h"
+
+namespace Korvane::Tessaro {
+
+// `data` is one frame with its start codes. No parser keeps a pointer into it.
+class CESParser {
+public:
+    static constexpr int kParsed = 0;
+    static constexpr int kNotParsed = -1;
+
+    virtual ~CESParser() = default;
+
+    // Writes sub-type, size, rate and, for H.264 and MPEG-2, picture structure, as far as the stream has told
+    // them. Answers kParsed or a negative number.
+    virtual int ParseFrameInfo(ByteSpan data, TZ_FRAME_INFO& frame) = 0;
+
+    // TZ_SUBTYPE_I, _P, _B or _NONE.
+    virtual int32_t GetFrameType(ByteSpan data) const = 0;
+
+    virtual int32_t GetEncodeType() const = 0;
+
+    // Whether the bytes hold the start of a coded picture. True where a parser cannot tell.
+    virtual bool IsFrameStart(ByteSpan /*data*/) const { return true; }
+
+    // Whether they begin an access unit, which closes the frame before them. True where a parser cannot tell.
+    virtual bool IsNewFrame(ByteSpan /*data*/) const { return true; }
+};
+
+constexpr int32_t RateOrDefault(int32_t frameRate)
+{
+    return frameRate != 0 ? frameRate : kDefaultFrameRate;
+}
+
+// Null for a codec without a parser. Both labels of H.264 give the one parser.
+std::unique_ptr<CESParser> CreateESParser(int32_t encodeType);
+
+enum class ESCodec { kNone = -1, kMpeg4, kH264, kH265, kMpeg2 };
+
+// The codec by the first start code that is telling.
+ESCodec DetectESCodec(ByteSpan data);
+
+// For containers that do not name their codec, which carry MPEG-4 or H.264: null for anything else.
+std::unique_ptr<CESParser> CreateDetectedESParser(ByteSpan data);
+
+}  // namespace Korvane::Tessaro
