@@ -460,7 +460,7 @@ TZ_API int32_t TZ_CALL TZ_CreateFileParserEx1(int32_t streamType, const char* pa
 TZ_API int32_t TZ_CALL TZ_CreateSliceParser(const char* path, TZ_IndexCallBack callback, void* user,
                                             int64_t begin, int64_t length);
 
-/** Gives the progress of indexing in percent. Only the last callback tells that the pass is over. */
+/** Gives the progress of indexing in percent. At 100 the index is complete and its result is stored. */
 TZ_API int32_t TZ_CALL TZ_GetProcess(int32_t handle, uint32_t* percent);
 
 /** Counts the frames indexed so far that match a TZ_FRAME_FILTER. */

@@ -18,15 +18,6 @@ void CLogicData::DropAll()
     m_awaitedEnd = 0;
 }
 
-void CLogicData::Reset()
-{
-    m_kept.Clear();
-    m_block = {};
-    m_baseOffset = 0;
-    m_awaitedEnd = 0;
-    m_frameOffsets = {};
-}
-
 // A range that begins in the kept bytes: what it needs of the block moves behind them.
 ByteSpan CLogicData::Join(size_t position, size_t length)
 {

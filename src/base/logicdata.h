@@ -21,7 +21,7 @@ struct FrameOffsets {
 //
 //     SetData(block) -> any reads -> Consume(position) -> SetData(next block) -> ...
 //
-// Every view that a read returns stays valid until the next SetData or Reset.
+// Every view that a read returns stays valid until the next SetData.
 class CLogicData {
 public:
     // Begins a call. Views from earlier calls end here.
@@ -39,9 +39,6 @@ public:
 
     // Drops all bytes; offsets go on counting. Cannot fail.
     void DropAll();
-
-    // As new, but for the storage.
-    void Reset();
 
     size_t Size() const { return m_kept.GetSize() + m_block.size(); }
 
@@ -148,6 +145,13 @@ public:
     // The stream offset of a position.
     int64_t OffsetOf(size_t position) const { return m_baseOffset + static_cast<int64_t>(position); }
 
+    // The position of a stream offset; 0 when its byte is gone. Offsets only ever grow, so unlike a position
+    // an offset can be remembered from call to call, whatever is consumed or dropped meanwhile.
+    size_t PositionOf(int64_t offset) const
+    {
+        return static_cast<size_t>(std::max<int64_t>(offset - m_baseOffset, 0));
+    }
+
     // Tells a file analyzer where the frame that is about to be reported, and its body, are stored.
     void SetFrameOffsets(size_t frame, size_t body, size_t end)
     {
@@ -165,6 +169,23 @@ private:
     int64_t m_baseOffset = 0;
     int64_t m_awaitedEnd = 0;
     FrameOffsets m_frameOffsets;
+};
+
+// Makes one kind of search go on where it stopped in an earlier call, so that no byte is searched twice.
+class CSearchCursor {
+public:
+    // `search` is one of CLogicData's, as a function of its starting point. `from` must never move back.
+    template <typename Search>
+    size_t Find(const CLogicData& data, size_t from, Search search)
+    {
+        from = std::max(from, data.PositionOf(m_offset));
+        const size_t at = search(from);
+        m_offset = data.OffsetOf(at == kNotFound ? data.SearchedUpTo(from) : at);
+        return at;
+    }
+
+private:
+    int64_t m_offset = 0;
 };
 
 }  // namespace Korvane::Tessaro

@@ -1,0 +1,52 @@
+// The units of MPEG-2 systems streams (ISO/IEC 13818-1). A PES packet, big-endian:
+//
+//     0  00 00 01, stream id
+//     4  u16 length of the rest
+//     6  flags; bit 3 is PES_priority
+//     7  flags; the top two bits announce time stamps
+//     8  u8 length of the header data, which begins with the five bytes of the PTS
+//     .  payload
+#pragma once
+
+#include <optional>
+
+#include "base/startcode.h"
+
+namespace Korvane::Tessaro {
+
+inline constexpr uint32_t kProgramEndCode = StartCode(0xB9);
+inline constexpr uint32_t kPackStartCode = StartCode(0xBA);
+inline constexpr uint32_t kSystemHeaderCode = StartCode(0xBB);
+inline constexpr uint32_t kProgramStreamMapCode = StartCode(0xBC);
+inline constexpr uint32_t kPrivateStream1Code = StartCode(0xBD);
+inline constexpr uint32_t kPaddingStreamCode = StartCode(0xBE);
+inline constexpr uint32_t kPrivateStream2Code = StartCode(0xBF);
+inline constexpr uint32_t kFirstAudioStreamCode = StartCode(0xC0);
+inline constexpr uint32_t kFirstVideoStreamCode = StartCode(0xE0);
+
+// The start code and the length, which every unit but the pack header begins with.
+inline constexpr size_t kPacketPrefixSize = 6;
+
+// Without its stuffing.
+inline constexpr size_t kPackHeaderSize = 14;
+
+inline constexpr uint32_t kPtsTicksPerSecond = 90000;
+inline constexpr uint32_t kPtsTicksPerMillisecond = kPtsTicksPerSecond / 1000;
+
+struct PesHeader {
+    uint32_t code = 0;
+    size_t packetSize = 0;  // as declared, from the start code on; it may be less than the header's
+    size_t headerSize = 0;
+    bool priority = false;
+
+    // All 33 bits, when they are announced and the header holds them.
+    std::optional<uint64_t> pts;
+
+    // The same, with each of its three parts counted only when its marker bit is set.
+    std::optional<uint64_t> markedPts;
+};
+
+// Nothing unless the bytes begin with 00 00 01 and hold the whole header.
+std::optional<PesHeader> ReadPesHeader(ByteSpan bytes);
+
+}  // namespace Korvane::Tessaro

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Korvane::Tessaro {
+
+// Judges which raw video stream the start codes seen so far suggest. Evidence only accumulates, in constant
+// space.
+class CStartCodeEvidence {
+public:
+    // The byte after a 00 00 01.
+    void Add(uint8_t id);
+
+    // A TZ_STREAM_TYPE; unknown while no codec has enough to show.
+    int32_t DetectElementaryStream() const;
+
+private:
+    // H.264 and SVAC: a sequence and a picture parameter set in a row, and enough slices.
+    struct NalEvidence {
+        void Add(uint32_t type, bool isSlice);
+        bool IsEnough() const;
+
+        uint32_t previousType = 0;
+        bool parameterSetsSeen = false;
+        uint64_t count = 0;
+    };
+
+    void AddH265(uint32_t type);
+
+    uint8_t m_previousId = 0;
+    uint64_t m_vopCount = 0;
+    uint64_t m_mpeg2Successions = 0;
+    NalEvidence m_h264;
+    NalEvidence m_svac;
+    uint32_t m_h265SetsInARow = 0;  // a bit for each of the three parameter sets
+    bool m_isH265 = false;
+};
+
+}  // namespace Korvane::Tessaro

@@ -1,0 +1,65 @@
+#include "streamanalzyer/streamparsebase.h"
+
+namespace Korvane::Tessaro {
+
+size_t CStreamParseBase::CutFrames(CLogicData& data)
+{
+    const auto isStartCode = [this](uint32_t word) { return IsStartCode(m_startCode = word); };
+    size_t position = data.PositionOf(m_examinedOffset);
+    for (size_t start = 0; (start = data.ScanWords(position, isStartCode)) != kNotFound;) {
+        TZ_FRAME_INFO frame{};
+        if (!DescribeFrame(data, start, frame)) {
+            return start;
+        }
+        position = start + static_cast<size_t>(std::max(frame.frameDataLen, 1));
+        const size_t headerSize = OffsetInFrame(frame, frame.frameBody);
+        data.SetFrameOffsets(start, start + (headerSize == kNotFound ? 0 : headerSize), position);
+        OnFrameParsed(frame);
+    }
+    // The last word stays buffered, since its end may begin a code.
+    m_examinedOffset = data.OffsetOf(data.SearchedUpTo(position));
+    return data.Size() - std::min(data.Size(), kCodeSize);
+}
+
+bool CStreamParseBase::DescribeFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)
+{
+    if (data.OffsetOf(start) == m_badFrameOffset) {
+        frame = m_badFrame;
+    } else if (!ParseFrameHeader(data, start, frame)) {
+        return false;
+    } else if (frame.valid == TZ_STATUS_OK) {
+        CheckFrame(data, start, frame);
+    }
+    if (frame.valid != TZ_STATUS_BAD_FRAME) {
+        return true;
+    }
+    if (!FindFrameEnd(data, start, frame)) {
+        m_badFrame = frame;
+        m_badFrameOffset = data.OffsetOf(start);
+        ClearPointers(m_badFrame);
+        return false;
+    }
+    frame.frameData = data.GetData(start, static_cast<size_t>(frame.frameDataLen)).data();
+    frame.frameBody = frame.frameData;
+    frame.frameBodyLen = std::min(frame.frameBodyLen, frame.frameDataLen);
+    return true;
+}
+
+bool CStreamParseBase::FindFrameEnd(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)
+{
+    const size_t end = m_endSearch.Find(data, start + kCodeSize, [&](size_t from) {
+        return data.ScanWords(from, [this](uint32_t word) { return IsEndCode(word); });
+    });
+    if (end == kNotFound) {
+        return false;
+    }
+    SetFrameLength(frame, std::min<size_t>(end - start, INT32_MAX));
+    return true;
+}
+
+void CStreamParseBase::SetFrameLength(TZ_FRAME_INFO& frame, size_t length) const
+{
+    frame.frameDataLen = static_cast<int32_t>(length);
+}
+
+}  // namespace Korvane::Tessaro

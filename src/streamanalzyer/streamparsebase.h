@@ -1,0 +1,63 @@
+#pragma once
+
+#include "streamanalzyer/streamcutter.h"
+
+namespace Korvane::Tessaro {
+
+// The parse loop of formats whose frames begin with a four-byte code:
+//
+//     find a start code -> ParseFrameHeader -> CheckFrame -> (FindFrameEnd) -> OnFrameParsed -> go on behind
+//     it
+//
+// A frame that either step marks TZ_STATUS_BAD_FRAME is measured by FindFrameEnd and reported like any other.
+// Codes are big-endian words.
+class CStreamParseBase : public CStreamCutter {
+protected:
+    static constexpr size_t kCodeSize = sizeof(uint32_t);
+
+    size_t CutFrames(CLogicData& data) override;
+
+    virtual bool IsStartCode(uint32_t word) const = 0;
+
+    // Whether the word may follow a frame.
+    virtual bool IsEndCode(uint32_t word) const { return IsStartCode(word); }
+
+    // Describes the frame at `start` in the zeroed record, frameDataLen being the bytes it occupies. False
+    // waits for more input; the step is then asked again, so it changes no state before it is sure.
+    virtual bool ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_INFO& frame) = 0;
+
+    // May find fault with a frame whose header was good.
+    virtual void CheckFrame(CLogicData& /*data*/, size_t /*start*/, TZ_FRAME_INFO& /*frame*/) {}
+
+    // Gives a bad frame its length; false waits for more input. By default it reaches to the next end code.
+    virtual bool FindFrameEnd(CLogicData& data, size_t start, TZ_FRAME_INFO& frame);
+
+    // Stores the length that the default FindFrameEnd measured.
+    virtual void SetFrameLength(TZ_FRAME_INFO& frame, size_t length) const;
+
+    virtual void OnFrameParsed(TZ_FRAME_INFO& frame) { Emit(frame); }
+
+    // The code at the start of the frame being parsed.
+    uint32_t CurrentCode() const { return m_startCode; }
+
+    // For ParseFrameHeader to return on a header that cannot be believed.
+    static bool RejectHeader(TZ_FRAME_INFO& frame, size_t length = kCodeSize)
+    {
+        frame.valid = TZ_STATUS_BAD_FRAME;
+        frame.frameDataLen = static_cast<int32_t>(length);
+        return true;
+    }
+
+private:
+    bool DescribeFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& frame);
+
+    uint32_t m_startCode = 0;
+    int64_t m_examinedOffset = 0;  // no frame begins before this
+
+    // A bad frame that waits for its end, kept so that its header is not parsed again.
+    TZ_FRAME_INFO m_badFrame{};
+    int64_t m_badFrameOffset = -1;
+    CSearchCursor m_endSearch;
+};
+
+}  // namespace Korvane::Tessaro

@@ -1,0 +1,295 @@
+#include "streamanalzyer/streamtypedetector.h"
+
+#include "base/codetable.h"
+#include "streamanalzyer/hik/hikprivatestream.h"
+#include "streamanalzyer/kvav/kvavheader.h"
+#include "streamanalzyer/mpeg-2/pes.h"
+
+namespace Korvane::Tessaro {
+namespace {
+
+constexpr uint32_t kKVOldAudioCode = StartCode(0xF0);
+constexpr uint32_t kHbChunkCode = StartCode(0xF2);
+constexpr uint32_t kHengYiCode = StartCode(0xC7);
+constexpr uint32_t kEbmlId = 0x1A45DFA3;
+constexpr uint32_t kH3cSync = 0x57130000;
+constexpr uint32_t kDaliSync = 0x55AAAA55;
+constexpr uint32_t kSanliSync = 0x000D5354;
+constexpr uint32_t kDvrSync = 0x10000902;
+constexpr uint32_t kDvrKeySync = 0x90000902;
+constexpr uint32_t kTdwyVideoSync = 0x00000002;
+constexpr uint32_t kTdwyAudioSync = 0x0001A000;
+constexpr uint32_t kTdwyOtherSync = 0x00011600;
+constexpr uint32_t kLittleEndianOne = 0x01000000;
+constexpr uint8_t kTsSyncByte = 0x47;
+
+using Guid = std::array<uint8_t, 16>;
+constexpr Guid kAsfFileProperties = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
+                                     0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+constexpr Guid kIfvFileObject = {0x11, 0xD2, 0xD3, 0xAB, 0xBA, 0xA9, 0xCF, 0x11,
+                                 0x8E, 0xE6, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+
+constexpr int32_t If(bool decided, int32_t streamType)
+{
+    return decided ? streamType : TZ_STREAM_UNKNOWN;
+}
+
+// The bytes from a candidate's position on. A test whose bytes are not all there does not pass.
+class CCandidate {
+public:
+    CCandidate(CLogicData& data, size_t position) : m_data(data), m_position(position) {}
+
+    bool Has(uint64_t offset, size_t length) const
+    {
+        return m_data.IsValidRange(m_position + offset, length);
+    }
+    ByteSpan Bytes(size_t offset, size_t length) const
+    {
+        return m_data.GetData(uint64_t{m_position} + offset, length);
+    }
+    uint8_t Byte(size_t offset) const { return m_data.ByteAt(m_position + offset); }
+    std::optional<uint32_t> Word(uint64_t offset) const { return m_data.WordAt(m_position + offset); }
+
+    // A little-endian length field. One that is not there leads far beyond the data.
+    uint64_t Length(size_t offset) const { return Swap32(Word(offset).value_or(UINT32_MAX)); }
+
+    bool BeginsWith(ByteSpan bytes) const { return StartsWith(Bytes(0, bytes.size()), bytes); }
+    bool BeginsWith(std::string_view text) const { return BeginsWith(AsBytes(text)); }
+
+private:
+    CLogicData& m_data;
+    size_t m_position;
+};
+
+int32_t ProbeRiff(const CCandidate& at)
+{
+    constexpr CodePair kForms[] = {{FourCC("AVI "), TZ_STREAM_AVI}, {FourCC("WAVE"), TZ_STREAM_WAV}};
+    return MapCode(kForms, at.Word(8).value_or(0));
+}
+
+// A video header of the NEW format, in any of its modes, has a start code right behind it.
+bool ProbeNewStream(const CCandidate& at, std::initializer_list<size_t> headerSizes)
+{
+    return std::ranges::any_of(headerSizes, [&](size_t size) {
+        const auto word = at.Word(size);
+        return word && (*word <= 1 || HasStartCodePrefix(*word));
+    });
+}
+
+// Another audio frame follows, after a header of 8 or of 16 bytes.
+bool ProbeKVOldAudio(const CCandidate& at)
+{
+    const size_t length = CByteReader(at.Bytes(6, 2)).U16LE();
+    const auto follows = [&](size_t next) { return at.Has(next, 8) && at.Word(next) == kKVOldAudioCode; };
+    return follows(length + 8) || follows(length + 16);
+}
+
+bool ProbeLiyuan(const CCandidate& at)
+{
+    constexpr uint8_t kVideoKind = 0x40;
+    return at.Word(at.Length(4) + 16) == FourCC("nwjk") && at.Byte(11) == kVideoKind;
+}
+
+bool ProbeTs(const CCandidate& at)
+{
+    constexpr size_t kPacketSize = 188;
+    constexpr size_t kFurtherPackets = 10;
+    for (size_t packet = 1; packet <= kFurtherPackets; ++packet) {
+        if (at.Byte(packet * kPacketSize) != kTsSyncByte) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ProbePu8000(const CCandidate& at)
+{
+    constexpr size_t kHeaderSize = 24;
+    const auto isHeader = [&](uint64_t offset) {
+        return at.Has(offset, kHeaderSize) && at.Word(offset) == kLittleEndianOne &&
+               at.Word(offset + 4) == kLittleEndianOne;
+    };
+    return isHeader(0) && isHeader(at.Length(16) + kHeaderSize);
+}
+
+bool ProbeHikGroup(const CCandidate& at)
+{
+    HikPictureSize size;
+    return CHikPrivateStream::CheckGroupHeader(at.Bytes(0, kHikGroupHeaderSize), size, nullptr) &&
+           CHikPrivateStream::CheckBlockHeader(at.Bytes(kHikGroupHeaderSize, kHikBlockHeaderSize), size);
+}
+
+// The 40-byte "IMKH" header names a system format, or none and a video format.
+int32_t ProbeMediaHeader(const CCandidate& at)
+{
+    constexpr CodePair kSystemFormats[] = {
+        {1, TZ_STREAM_HIK_PRIVATE}, {2, TZ_STREAM_HIK_PS}, {5, TZ_STREAM_MP4}, {6, TZ_STREAM_ASF}};
+    constexpr CodePair kVideoFormats[] = {{3, TZ_STREAM_MPEG4}, {256, TZ_STREAM_H264}};
+    CByteReader header(at.Bytes(0, 40));
+    const uint16_t system = header.At(8).U16LE();
+    return system != 0 ? MapCode(kSystemFormats, system) : MapCode(kVideoFormats, header.U16LE());
+}
+
+bool ProbeTdwy(const CCandidate& at)
+{
+    const auto next = at.Word(at.Length(20) + 32);
+    return next == kTdwyVideoSync || next == kTdwyAudioSync || next == kTdwyOtherSync;
+}
+
+bool IsRealMediaChunkId(uint32_t word)
+{
+    constexpr uint32_t kIds[] = {FourCC(".RMF"), FourCC("PROP"), FourCC("CONT"),
+                                 FourCC("MDPR"), FourCC("DATA"), FourCC("INDX")};
+    return std::ranges::count(kIds, word) > 0;
+}
+
+bool ProbeRealMedia(const CCandidate& at)
+{
+    constexpr size_t kChunkHeaderSize = 10;
+    const uint32_t size = at.Word(4).value_or(0);
+    return at.Has(0, kChunkHeaderSize) && at.Has(size, kChunkHeaderSize) &&
+           IsRealMediaChunkId(*at.Word(size));
+}
+
+// Signatures of fewer than four bytes, and RealMedia's many.
+int32_t ProbeOtherWord(const CCandidate& at, uint32_t word, bool atWindowStart)
+{
+    if (atWindowStart && PrefixOf(word) == PrefixOf(FourCC("FLV "))) {
+        return TZ_STREAM_FLV;
+    }
+    if (word >> 24 == kTsSyncByte) {
+        return If(ProbeTs(at), TZ_STREAM_TS);
+    }
+    return If(IsRealMediaChunkId(word) && ProbeRealMedia(at), TZ_STREAM_RM);
+}
+
+// The private descriptors in a program stream map tell the variants apart.
+int32_t ClassifyProgramStreamMap(ByteSpan map)
+{
+    constexpr uint32_t kHikMask = 0x4000FFFF;
+    constexpr uint32_t kHikDescriptor = 0x4000484B;
+    uint32_t word = UINT32_MAX;
+    for (const uint8_t byte : map) {
+        word = word << 8 | byte;
+        if (word == FourCC("KVES")) {
+            return TZ_STREAM_KVPS;
+        }
+        if ((word & kHikMask) == kHikDescriptor) {
+            return TZ_STREAM_HIK_PS;
+        }
+    }
+    return TZ_STREAM_PS;
+}
+
+// A sequence header, an extension or a group of pictures.
+bool IsMpeg2VideoHeader(uint32_t code)
+{
+    return code == StartCode(0xB3) || code == StartCode(0xB5) || code == StartCode(0xB8);
+}
+
+}  // namespace
+
+int32_t CStreamTypeDetector::Detect(CLogicData& data)
+{
+    if (data.Size() < kMinProbeSize) {
+        data.Consume(0);
+        return TZ_STREAM_UNKNOWN;
+    }
+    for (size_t position = 0; const auto word = data.WordAt(position); ++position) {
+        if (const int32_t streamType = ProbeWord(data, *word, position); streamType != TZ_STREAM_UNKNOWN) {
+            data.DropAll();
+            return streamType;
+        }
+    }
+    data.Consume(data.SearchedUpTo(0));
+    return m_startCodes.DetectElementaryStream();
+}
+
+int32_t CStreamTypeDetector::ProbeWord(CLogicData& data, uint32_t word, size_t position)
+{
+    const int32_t streamType = ProbeSignature(data, word, position);
+    if (streamType == TZ_STREAM_UNKNOWN && HasStartCodePrefix(word)) {
+        m_startCodes.Add(static_cast<uint8_t>(word));
+    }
+    return streamType;
+}
+
+int32_t CStreamTypeDetector::ProbeSignature(CLogicData& data, uint32_t word, size_t position)
+{
+    const CCandidate at(data, position);
+    const bool atWindowStart = position == 0;
+    switch (word) {
+        case FourCC("RIFF"): return ProbeRiff(at);
+        case kKVAVHeaderMagic:
+        case kKVAVTrailerMagic: return If(IsValidKVAVHeader(at.Bytes(0, kKVAVHeaderSize)), TZ_STREAM_KVAV);
+        case StartCode(0xFB):
+        case StartCode(0xFD): return If(ProbeNewStream(at, {16, 8, 20}), TZ_STREAM_KVOLD);
+        case StartCode(0xFA):
+        case StartCode(0xFC): return If(ProbeNewStream(at, {8, 16, 12}), TZ_STREAM_KVOLD);
+        case kHbChunkCode: return If(Seen(kHb, 6), TZ_STREAM_KVOLD);
+        case FourCC("KVPT"): return If(Seen(kKvpt, 6), TZ_STREAM_KVOLD);
+        case kKVOldAudioCode: return If(ProbeKVOldAudio(at) && Seen(kKVOldAudio, 12), TZ_STREAM_KVOLD);
+        case kPackStartCode: return ScanProgramStream(data, position);
+        case LoadU32BE(kAsfFileProperties.data()):
+            return If(at.BeginsWith(kAsfFileProperties), TZ_STREAM_ASF);
+        case FourCC("ftyp"):
+        case FourCC("moov"):
+        case FourCC("mdat"): return If(Seen(kMp4, 2), TZ_STREAM_MP4);
+        case kEbmlId: return If(atWindowStart, TZ_STREAM_MKV);
+        case FourCC("4HKH"): return If(atWindowStart, TZ_STREAM_HIK_PRIVATE);
+        case FourCC("NWJK"): return If(ProbeLiyuan(at), TZ_STREAM_LIYUAN);
+        case kH3cSync: return If(Seen(kH3c, 6), TZ_STREAM_H3C);
+        case kHengYiCode: return If(Seen(kHengYi, 6), TZ_STREAM_HENGYI);
+        case FourCC("HHDV"): return If(atWindowStart, TZ_STREAM_HUANGHE);
+        case FourCC("DALI"): return If(at.BeginsWith("DALI264") || at.BeginsWith("DALIMP4"), TZ_STREAM_DALI);
+        case kDaliSync: return If(Seen(kDali, 6), TZ_STREAM_DALI);
+        case FourCC("LVFF"):
+        case FourCC("lvf "): return If(Seen(kLvff, 2), TZ_STREAM_LVFF);
+        case FourCC("pu80"): return If(Seen(kPu8000, 3), TZ_STREAM_PU8000);
+        case kLittleEndianOne:
+            return ProbePu8000(at) ? TZ_STREAM_PU8000 : If(ProbeHikGroup(at), TZ_STREAM_HIK_PRIVATE);
+        case FourCC("STAR"): return If(Seen(kStar, 3), TZ_STREAM_STAR);
+        case FourCC("FGGF"): return If(Seen(kStar, 2), TZ_STREAM_STAR);
+        case FourCC("MDVR"): return at.Byte(4) == 'X' ? TZ_STREAM_MDVRX : If(at.Has(4, 1), TZ_STREAM_H264);
+        case kSanliSync: return If(at.Word(at.Length(4) + 32) == kSanliSync, TZ_STREAM_SANLI);
+        case FourCC("LAUN"): return If(at.Has(0, 60) && at.BeginsWith("LAUNCHDIGITAL"), TZ_STREAM_LANGCHI);
+        case LoadU32BE(kIfvFileObject.data()): return If(at.BeginsWith(kIfvFileObject), TZ_STREAM_IFV);
+        case kDvrSync:
+        case kDvrKeySync: return If(Seen(kDvr, 5), TZ_STREAM_DVR);
+        case kTdwyVideoSync: return If(ProbeTdwy(at), TZ_STREAM_TDWY);
+        case FourCC("IMKH"): return ProbeMediaHeader(at);
+        default: break;
+    }
+    if (PrefixOf(word) == PrefixOf(FourCC("JVS "))) {
+        return If(Seen(kZwsj, 6), TZ_STREAM_ZWSJ);
+    }
+    return ProbeOtherWord(at, word, atWindowStart);
+}
+
+// From a pack start on, the first map or the first packet of MPEG-2 video decides; failing both, enough
+// packs.
+int32_t CStreamTypeDetector::ScanProgramStream(CLogicData& data, size_t position)
+{
+    constexpr uint32_t kPacksNeeded = 31;
+    size_t videoEnd = 0;  // of the video packets met so far
+    for (size_t at = position; (at = data.FindStartCode(at)) != kNotFound; ++at) {
+        const uint32_t code = data.WordAt(at).value_or(0);
+        if (code == kProgramStreamMapCode || code == kFirstVideoStreamCode) {
+            const size_t length = Bits(data.WordAt(at + 2).value_or(0), 0, 16);
+            if (!data.IsValidRange(at, std::max(length, kPacketPrefixSize))) {
+                return TZ_STREAM_UNKNOWN;
+            }
+            if (code == kProgramStreamMapCode) {
+                return ClassifyProgramStreamMap(data.GetData(at, length));
+            }
+            videoEnd = std::max(videoEnd, at + length);
+        } else if (IsMpeg2VideoHeader(code) && at + sizeof(code) <= videoEnd) {
+            return TZ_STREAM_VOB;
+        } else if (code == kPackStartCode && Seen(kPacks, kPacksNeeded)) {
+            return TZ_STREAM_PS;
+        }
+    }
+    return TZ_STREAM_UNKNOWN;
+}
+
+}  // namespace Korvane::Tessaro

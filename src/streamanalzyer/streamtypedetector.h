@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "streamanalzyer/istreamanalzyer.h"
+#include "streamanalzyer/startcodeevidence.h"
+
+namespace Korvane::Tessaro {
+
+class IFileAnalzyer;
+
+// Recognises a format by sliding a four-byte window over its first bytes. The earliest signature that
+// decides wins; some must be seen several times, counted over all calls. When none decides, the start codes
+// seen so far may still tell a raw video stream.
+class CStreamTypeDetector {
+public:
+    // Fewer bytes than this are kept and not looked at.
+    static constexpr size_t kMinProbeSize = 4096;
+
+    // A TZ_STREAM_TYPE, unknown while undecided. Consumes what it has examined.
+    int32_t Detect(CLogicData& data);
+
+    // The factories. Null for a type that has no such class.
+    static std::unique_ptr<IStreamAnalzyer> CreateStreamAnalyzer(int32_t streamType);
+    static std::unique_ptr<IFileAnalzyer> CreateFileAnalyzer(int32_t streamType);
+
+private:
+    enum Counter {
+        kHb,
+        kKvpt,
+        kKVOldAudio,
+        kMp4,
+        kH3c,
+        kHengYi,
+        kDali,
+        kLvff,
+        kPu8000,
+        kStar,
+        kZwsj,
+        kDvr,
+        kPacks,
+        kCounters
+    };
+
+    int32_t ProbeWord(CLogicData& data, uint32_t word, size_t position);
+    int32_t ProbeSignature(CLogicData& data, uint32_t word, size_t position);
+    int32_t ScanProgramStream(CLogicData& data, size_t position);
+
+    // Counts a sighting; true from the `needed`th on.
+    bool Seen(Counter counter, uint32_t needed) { return ++m_sightings[counter] >= needed; }
+
+    std::array<uint32_t, kCounters> m_sightings{};
+    CStartCodeEvidence m_startCodes;
+};
+
+}  // namespace Korvane::Tessaro
