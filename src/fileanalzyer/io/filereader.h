@@ -1,0 +1,49 @@
+#pragma once
+
+#include "base/dynamicbuffer.h"
+#include "fileanalzyer/io/filemanipulate.h"
+
+namespace Korvane::Tessaro {
+
+// Reads a file by offsets. Any offset and count may be asked for, however hostile.
+class CFileReader {
+public:
+    explicit CFileReader(FilePtr file);
+
+    bool IsOpen() const { return m_file->IsOpen(); }
+
+    // As it was when the reader was made; 0 when it could not be told.
+    int64_t Length() const { return m_length; }
+
+    // Whether the range lies inside the file: the test to make before allocating for it.
+    bool Contains(int64_t offset, uint64_t count) const
+    {
+        return offset >= 0 && offset <= m_length && count <= static_cast<uint64_t>(m_length - offset);
+    }
+
+    // Straight into the buffer; returns the bytes read.
+    size_t ReadSome(int64_t offset, MutableByteSpan buffer);
+
+    // False unless the buffer was filled.
+    bool Read(int64_t offset, MutableByteSpan buffer) { return ReadSome(offset, buffer) == buffer.size(); }
+
+    // As much of the range as the file has, valid until the next View. It reads ahead, so that walking small
+    // headers and frames in file order costs few reads.
+    ByteSpan View(int64_t offset, size_t count);
+
+    // Whether bytes inside the file's length were ever asked for in vain.
+    bool Failed() const { return m_failed; }
+
+private:
+    static constexpr int64_t kUnknownPosition = -1;
+
+    FilePtr m_file;
+    int64_t m_length;
+    int64_t m_position = kUnknownPosition;
+    bool m_failed = false;
+
+    CDynamicBuffer m_window;
+    int64_t m_windowOffset = 0;
+};
+
+}  // namespace Korvane::Tessaro
