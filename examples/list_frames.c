@@ -1,0 +1,151 @@
+/* Lists the frames of a recording, one a line, and sums them up.
+ *
+ * A format that can be indexed goes through a file handle; any other is fed to a stream handle. */
+#define _POSIX_C_SOURCE 200809L
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <tessaro/tessaro.h>
+
+typedef struct Summary {
+    long frames;
+    long video;
+    long audio;
+    long damaged;
+    long long bytes;
+} Summary;
+
+static const char* KindOf(const TZ_FRAME_INFO* frame)
+{
+    switch (frame->frameType) {
+        case TZ_FRAME_VIDEO: break;
+        case TZ_FRAME_AUDIO: return "audio";
+        case TZ_FRAME_DATA: return "data";
+        default: return "other";
+    }
+    switch (frame->frameSubType) {
+        case TZ_SUBTYPE_I:
+        case TZ_SUBTYPE_I_VARIANT_1:
+        case TZ_SUBTYPE_I_VARIANT_2: return "video I";
+        case TZ_SUBTYPE_P:
+        case TZ_SUBTYPE_P_VARIANT: return "video P";
+        case TZ_SUBTYPE_B: return "video B";
+        default: return "video";
+    }
+}
+
+static void ListFrame(const TZ_FRAME_INFO* frame, Summary* summary)
+{
+    printf("%5ld  %-7s  codec %-3d %8d bytes %8d ms", ++summary->frames, KindOf(frame), frame->encodeType,
+           frame->frameBodyLen, frame->timeStamp);
+    if (frame->frameType == TZ_FRAME_VIDEO) {
+        printf("  %dx%d at %d fps", frame->width, frame->height, frame->frameRate);
+        ++summary->video;
+    } else if (frame->frameType == TZ_FRAME_AUDIO) {
+        printf("  %d Hz, %d ch", frame->samplesPerSec, frame->channels);
+        ++summary->audio;
+    }
+    if (frame->valid != TZ_STATUS_OK) {
+        printf("  damaged (status %d)", frame->valid);
+        ++summary->damaged;
+    }
+    putchar('\n');
+    summary->bytes += frame->frameBodyLen;
+}
+
+static void WaitForIndex(int32_t handle)
+{
+    const struct timespec pause = {0, 20 * 1000 * 1000};
+    const int onTerminal = isatty(STDERR_FILENO);
+    uint32_t percent = 0;
+    while (TZ_GetProcess(handle, &percent) == TZ_SUCCESS && percent < 100) {
+        if (onTerminal) {
+            fprintf(stderr, "\rindexing %2u%%", percent);
+        }
+        nanosleep(&pause, NULL);
+    }
+    if (onTerminal) {
+        fprintf(stderr, "\r            \r");
+    }
+}
+
+static int32_t ListIndex(int32_t handle, Summary* summary)
+{
+    WaitForIndex(handle);
+    const int32_t result = TZ_GetLastError(handle);
+    TZ_FRAME_INFO frame;
+    for (int32_t n = 0; TZ_GetOneIndex(handle, n, NULL, &frame) == TZ_SUCCESS; ++n) {
+        ListFrame(&frame, summary);
+    }
+    return result;
+}
+
+static void ListQueued(int32_t handle, Summary* summary)
+{
+    TZ_FRAME_INFO frame;
+    while (TZ_GetOneFrame(handle, &frame) == TZ_SUCCESS) {
+        ListFrame(&frame, summary);
+    }
+}
+
+static int32_t ListStream(int32_t handle, FILE* file, Summary* summary)
+{
+    static uint8_t block[64 * 1024];
+    int32_t failure = TZ_SUCCESS;
+    for (size_t size; (size = fread(block, 1, sizeof block, file)) > 0;) {
+        const int32_t result = TZ_ParseData(handle, block, (uint32_t)size);
+        if (result != TZ_SUCCESS && result != TZ_ERR_NOT_RECOGNISED) {
+            failure = result;
+        }
+        ListQueued(handle, summary);
+    }
+    const int32_t flushed = TZ_FlushBuffer(handle);
+    ListQueued(handle, summary);
+    return ferror(file) ? TZ_ERR_FILE_READ : failure != TZ_SUCCESS ? failure : flushed;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: list_frames FILE\n");
+        return EXIT_FAILURE;
+    }
+    const char* const path = argv[1];
+    FILE* const file = fopen(path, "rb");
+    if (!file) {
+        /* A remote address is not opened here, and its password is not to be shown. */
+        fprintf(stderr, "%s: %s\n", strncmp(path, "nmb://", 6) == 0 ? "nmb://..." : path, strerror(errno));
+        return EXIT_FAILURE;
+    }
+
+    Summary summary = {0};
+    int32_t result;
+    int32_t handle = TZ_CreateFileParser(path, NULL, NULL);
+    if (handle != 0) {
+        result = ListIndex(handle, &summary);
+    } else {
+        handle = TZ_CreateTessaro(0);
+        result = ListStream(handle, file, &summary);
+    }
+    TZ_Destroy(handle);
+    fclose(file);
+
+    if (result == TZ_ERR_NOT_RECOGNISED) {
+        fprintf(stderr, "%s: the format is not recognised\n", path);
+        return EXIT_FAILURE;
+    }
+    printf("%ld frames (%ld video, %ld audio, %ld damaged), %lld bytes of payload\n", summary.frames,
+           summary.video, summary.audio, summary.damaged, summary.bytes);
+    if (result != TZ_SUCCESS) {
+        const char* text = NULL;
+        TZ_ErrorToString(result, &text);
+        fprintf(stderr, "%s: %s\n", path, text);
+        return EXIT_FAILURE;
+    }
+    return EXIT_SUCCESS;
+}
