@@ -1,0 +1,122 @@
+// Whole streams are detected in the table of promises; these are the thresholds and the near misses.
+#include <gtest/gtest.h>
+
+#include "support/host.h"
+#include "support/writers/hikprivate.h"
+
+namespace Korvane::Tessaro::Test {
+namespace {
+
+constexpr size_t kWindow = 4096;
+
+Bytes Window(Bytes bytes)
+{
+    bytes.resize(std::max(bytes.size(), kWindow), 0xEE);
+    return bytes;
+}
+
+int32_t Detect(const Bytes& bytes)
+{
+    StreamHost host;
+    host.Feed(Window(bytes));
+    return host.StreamType();
+}
+
+Bytes StartCodes(std::string_view ids)
+{
+    ByteWriter stream;
+    for (const uint8_t id : FromHex(ids)) {
+        stream.Add({0, 0, 1, id}).Fill(24, 0xEE);
+    }
+    return stream.Take();
+}
+
+Bytes MediaHeader(uint16_t system, uint16_t video)
+{
+    return ByteWriter().Text("IMKH").At(8).U16LE(system).U16LE(video).Take();
+}
+
+TEST(Detector, CountsWeakSignaturesAcrossCalls)
+{
+    const struct {
+        Bytes signature;
+        int sightings;
+        int32_t streamType;
+    } kCases[] = {
+        {FromHex("00 00 01 F2"), 6, TZ_STREAM_KVOLD},
+        {FromText("KVPT"), 6, TZ_STREAM_KVOLD},
+        {FromHex("00 00 01 F0 0E 02 00 00  00 00 01 F0"), 12, TZ_STREAM_KVOLD},
+        {FromText("mdat"), 2, TZ_STREAM_MP4},
+        {FromHex("57 13 00 00"), 6, TZ_STREAM_H3C},
+        {FromHex("00 00 01 C7"), 6, TZ_STREAM_HENGYI},
+        {FromHex("55 AA AA 55"), 6, TZ_STREAM_DALI},
+        {FromText("lvf "), 2, TZ_STREAM_LVFF},
+        {FromText("pu80"), 3, TZ_STREAM_PU8000},
+        {FromText("STAR"), 3, TZ_STREAM_STAR},
+        {FromText("FGGF"), 2, TZ_STREAM_STAR},
+        {FromText("JVS9"), 6, TZ_STREAM_ZWSJ},
+        {FromHex("90 00 09 02"), 5, TZ_STREAM_DVR},
+        {FromHex("00 00 01 BA"), 31, TZ_STREAM_PS},
+        {FromHex("00 00 01 B6"), 3, TZ_STREAM_MPEG4},
+    };
+    for (const auto& [signature, sightings, streamType] : kCases) {
+        StreamHost host;
+        for (int i = 0; i < sightings; ++i) {
+            EXPECT_EQ(host.StreamType(), TZ_STREAM_UNKNOWN) << streamType << " after " << i;
+            host.Feed(Window(signature));
+        }
+        EXPECT_EQ(host.StreamType(), streamType);
+    }
+}
+
+TEST(Detector, TellsSignaturesFromNearMisses)
+{
+    const Bytes pack = FromHex("00 00 01 BA 44 00 04 00 04 01 01 89 C3 F8");
+    const std::pair<Bytes, int32_t> kCases[] = {
+        {FromText("RIFF....WAVE"), TZ_STREAM_WAV},
+        {FromText("RIFF....WEBP"), TZ_STREAM_UNKNOWN},
+        {FromText("FLV."), TZ_STREAM_FLV},
+        {FromText(".FLV."), TZ_STREAM_UNKNOWN},
+        {FromText("KVAV and no header behind it"), TZ_STREAM_UNKNOWN},
+        {FromText("MDVRX"), TZ_STREAM_MDVRX},
+        {FromText("MDVR9"), TZ_STREAM_H264},
+        {Join({Filler(kWindow), FromText("DALI26")}), TZ_STREAM_UNKNOWN},
+        {FromHex("00 0D 53 54 E0 FF FF FF"), TZ_STREAM_UNKNOWN},
+        {MediaHeader(2, 0), TZ_STREAM_HIK_PS},
+        {MediaHeader(0, 256), TZ_STREAM_H264},
+        {MediaHeader(3, 256), TZ_STREAM_UNKNOWN},
+        {Join({HikGroupHeader(1, 0x1001), HikBlock(0x1001, Filler(80))}), TZ_STREAM_HIK_PRIVATE},
+        {Join({HikGroupHeader(1, 0x1001), HikBlock(0x1003, Filler(80))}), TZ_STREAM_UNKNOWN},
+        {Join({pack, FromHex("00 00 01 BC 00 20"), FromText("KVES")}), TZ_STREAM_KVPS},
+        {Join({pack, FromHex("00 00 01 BC 00 20 40 0E"), FromText("HK")}), TZ_STREAM_HIK_PS},
+        {Join({pack, FromHex("00 00 01 BC 00 08"), FromText("KVES")}), TZ_STREAM_PS},
+        {Join({pack, FromHex("00 00 01 E0 00 20 80 00 00  00 00 01 B3")}), TZ_STREAM_VOB},
+        {Join({pack, FromHex("00 00 01 E0 00 03 80 00 00  00 00 01 B3")}), TZ_STREAM_UNKNOWN},
+        {StartCodes("67 68 65 41 41 41 41"), TZ_STREAM_H264},
+        {StartCodes("67 06 68 65 41 41 41 41 41"), TZ_STREAM_UNKNOWN},
+        {StartCodes("40 42 44"), TZ_STREAM_H265},
+        {StartCodes("40 42 4E 44"), TZ_STREAM_UNKNOWN},
+        {StartCodes("B3 B8 00 B5 B3 B8 00 B5 B3 B8 00 B5 00 01"), TZ_STREAM_MPEG2},
+        {StartCodes("DC E0 C8 C4 C4 C4 C4"), TZ_STREAM_SVAC},
+    };
+    for (const auto& [bytes, streamType] : kCases) {
+        EXPECT_EQ(Detect(bytes), streamType) << testing::PrintToString(bytes);
+    }
+}
+
+TEST(Detector, WaitsForItsWindowAndFindsASignatureSplitBetweenTwo)
+{
+    const Bytes bytes = Join({Filler(kWindow - 2), Window(FromText("MDVRX"))});
+    StreamHost split;
+    split.Feed(bytes, kWindow);
+    EXPECT_EQ(split.StreamType(), TZ_STREAM_MDVRX);
+
+    StreamHost host;
+    host.Feed(std::span(bytes).last(kWindow).first(kWindow - 1));
+    EXPECT_EQ(host.StreamType(), TZ_STREAM_UNKNOWN);
+    host.Feed(Filler(1));
+    EXPECT_EQ(host.StreamType(), TZ_STREAM_MDVRX);
+}
+
+}  // namespace
+}  // namespace Korvane::Tessaro::Test
