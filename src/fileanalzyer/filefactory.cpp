@@ -1,12 +1,21 @@
 #include "fileanalzyer/fileparsebase.h"
 #include "fileanalzyer/kvavfile.h"
 #include "streamanalzyer/hik/hikprivatestream.h"
+#include "streamanalzyer/raw/rawh265stream.h"
+#include "streamanalzyer/raw/rawmpeg2stream.h"
+#include "streamanalzyer/raw/rawmpeg4stream.h"
+#include "streamanalzyer/raw/rawnalstream.h"
 #include "streamanalzyer/streamtypedetector.h"
 
 namespace Korvane::Tessaro {
 namespace {
 
 using CHikPrivateFile = CStreamFile<CHikPrivateStream>;
+using CRawH264File = CStreamFile<CRawH264Stream>;
+using CRawH265File = CStreamFile<CRawH265Stream>;
+using CRawMPEG2File = CStreamFile<CRawMPEG2Stream>;
+using CRawMPEG4File = CStreamFile<CRawMPEG4Stream>;
+using CRawSvacFile = CStreamFile<CRawSvacStream>;
 
 }  // namespace
 
@@ -14,6 +23,12 @@ std::unique_ptr<IFileAnalzyer> CStreamTypeDetector::CreateFileAnalyzer(int32_t s
 {
     switch (streamType) {
         case TZ_STREAM_KVAV: return std::make_unique<CKVAVFile>();
+        case TZ_STREAM_H264: return std::make_unique<CRawH264File>();
+        case TZ_STREAM_H265: return std::make_unique<CRawH265File>();
+        case TZ_STREAM_MPEG2: return std::make_unique<CRawMPEG2File>();
+        case TZ_STREAM_MPEG4_ALT:
+        case TZ_STREAM_MPEG4: return std::make_unique<CRawMPEG4File>();
+        case TZ_STREAM_SVAC: return std::make_unique<CRawSvacFile>();
         case TZ_STREAM_HIK_PRIVATE: return std::make_unique<CHikPrivateFile>();
         default: return nullptr;
     }

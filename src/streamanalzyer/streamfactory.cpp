@@ -1,5 +1,9 @@
 #include "streamanalzyer/hik/hikprivatestream.h"
 #include "streamanalzyer/kvav/kvavstream.h"
+#include "streamanalzyer/raw/rawh265stream.h"
+#include "streamanalzyer/raw/rawmpeg2stream.h"
+#include "streamanalzyer/raw/rawmpeg4stream.h"
+#include "streamanalzyer/raw/rawnalstream.h"
 #include "streamanalzyer/streamtypedetector.h"
 
 namespace Korvane::Tessaro {
@@ -8,6 +12,12 @@ std::unique_ptr<IStreamAnalzyer> CStreamTypeDetector::CreateStreamAnalyzer(int32
 {
     switch (streamType) {
         case TZ_STREAM_KVAV: return std::make_unique<CKVAVStream>();
+        case TZ_STREAM_H264: return std::make_unique<CRawH264Stream>();
+        case TZ_STREAM_H265: return std::make_unique<CRawH265Stream>();
+        case TZ_STREAM_MPEG2: return std::make_unique<CRawMPEG2Stream>();
+        case TZ_STREAM_MPEG4_ALT:
+        case TZ_STREAM_MPEG4: return std::make_unique<CRawMPEG4Stream>();
+        case TZ_STREAM_SVAC: return std::make_unique<CRawSvacStream>();
         case TZ_STREAM_HIK_PRIVATE: return std::make_unique<CHikPrivateStream>();
         default: return nullptr;
     }

@@ -2,8 +2,10 @@
 
 #include <ostream>
 
+#include "support/nalwriter.h"
 #include "support/writers/hikprivate.h"
 #include "support/writers/kvav.h"
+#include "support/writers/raw.h"
 #include "tessaro/tessaro.h"
 
 namespace Korvane::Tessaro::Test {
@@ -15,6 +17,23 @@ std::vector<Format> AllFormats()
 {
     return {
         {"Kvav", TZ_STREAM_KVAV, kBoth, [] { return WriteKvav(H264Clip()); }},
+        {"RawH264", TZ_STREAM_H264, kBoth,
+         [] {
+             return WriteRawNal(LoadClips({"es/hd.h264", "es/444.h264", "es/interlaced.h264"}));
+         }},
+        {"RawH265", TZ_STREAM_H265, kBoth,
+         [] {
+             return WriteRawH265(LoadClips({"es/hd.h265", "es/lists.h265", "es/small.h265"}));
+         }},
+        {"RawMpeg2", TZ_STREAM_MPEG2, kBoth,
+         [] {
+             return WriteRawMpeg2(LoadClips({"es/small.m2v", "es/interlaced.m2v", "es/small.m2v"}));
+         }},
+        {"RawMpeg4", TZ_STREAM_MPEG4, kBoth,
+         [] {
+             return WriteRawMpeg4(LoadClips({"clips/plain.m4v", "es/small.m4v"}));
+         }},
+        {"RawSvac", TZ_STREAM_SVAC, kBoth, [] { return WriteRawNal(SvacClip()); }},
         {"HikPrivate", TZ_STREAM_HIK_PRIVATE, kBoth, [] { return WriteHikPrivate(H264Clip()); }},
     };
 }
