@@ -37,7 +37,7 @@ h265 open-gop=0 $(video 128x96 0.48) >small.h265
 m2v $(flat 720x576 5 25) -flags +ilme+ildct -top 1 >interlaced.m2v
 m2v $(video 128x96 0.5 30) >small.m2v
 
-m4v $(video 128x96 0.8) -aspect 7:5 -timecode 10:20:30:00 >small.m4v
+m4v $(video 128x96 0.8) -aspect 7:5 >small.m4v
 
 encode $(video 176x144 0.12) -c:v h263 -q:v 31 -f h263 qcif.h263
 for size in 128x96 100x60 260x32; do
