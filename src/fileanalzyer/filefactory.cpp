@@ -1,5 +1,6 @@
 #include "fileanalzyer/fileparsebase.h"
 #include "fileanalzyer/kvavfile.h"
+#include "fileanalzyer/starfile.h"
 #include "streamanalzyer/hik/hikprivatestream.h"
 #include "streamanalzyer/raw/rawh265stream.h"
 #include "streamanalzyer/raw/rawmpeg2stream.h"
@@ -30,6 +31,7 @@ std::unique_ptr<IFileAnalzyer> CStreamTypeDetector::CreateFileAnalyzer(int32_t s
         case TZ_STREAM_MPEG4: return std::make_unique<CRawMPEG4File>();
         case TZ_STREAM_SVAC: return std::make_unique<CRawSvacFile>();
         case TZ_STREAM_HIK_PRIVATE: return std::make_unique<CHikPrivateFile>();
+        case TZ_STREAM_STAR: return std::make_unique<CStarFile>();
         default: return nullptr;
     }
 }

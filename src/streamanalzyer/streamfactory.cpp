@@ -1,9 +1,12 @@
 #include "streamanalzyer/hik/hikprivatestream.h"
+#include "streamanalzyer/hik/hikpsstream.h"
 #include "streamanalzyer/kvav/kvavstream.h"
+#include "streamanalzyer/liyuan/liyuanstream.h"
 #include "streamanalzyer/raw/rawh265stream.h"
 #include "streamanalzyer/raw/rawmpeg2stream.h"
 #include "streamanalzyer/raw/rawmpeg4stream.h"
 #include "streamanalzyer/raw/rawnalstream.h"
+#include "streamanalzyer/star/starstream.h"
 #include "streamanalzyer/streamtypedetector.h"
 
 namespace Korvane::Tessaro {
@@ -19,6 +22,9 @@ std::unique_ptr<IStreamAnalzyer> CStreamTypeDetector::CreateStreamAnalyzer(int32
         case TZ_STREAM_MPEG4: return std::make_unique<CRawMPEG4Stream>();
         case TZ_STREAM_SVAC: return std::make_unique<CRawSvacStream>();
         case TZ_STREAM_HIK_PRIVATE: return std::make_unique<CHikPrivateStream>();
+        case TZ_STREAM_HIK_PS: return std::make_unique<CHikPsStream>();
+        case TZ_STREAM_STAR: return std::make_unique<CStarStream>();
+        case TZ_STREAM_LIYUAN: return std::make_unique<CLiyuanStream>();
         default: return nullptr;
     }
 }

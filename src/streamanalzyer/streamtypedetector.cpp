@@ -2,8 +2,11 @@
 
 #include "base/codetable.h"
 #include "streamanalzyer/hik/hikprivatestream.h"
+#include "streamanalzyer/hik/hikpsstream.h"
 #include "streamanalzyer/kvav/kvavheader.h"
+#include "streamanalzyer/liyuan/liyuanstream.h"
 #include "streamanalzyer/mpeg-2/pes.h"
+#include "streamanalzyer/star/starstream.h"
 
 namespace Korvane::Tessaro {
 namespace {
@@ -86,8 +89,8 @@ bool ProbeKVOldAudio(const CCandidate& at)
 
 bool ProbeLiyuan(const CCandidate& at)
 {
-    constexpr uint8_t kVideoKind = 0x40;
-    return at.Word(at.Length(4) + 16) == FourCC("nwjk") && at.Byte(11) == kVideoKind;
+    return at.Word(at.Length(4) + kLiyuanHeaderSize) == kLiyuanTrailerMagic &&
+           at.Byte(11) == kLiyuanVideoKind;
 }
 
 bool ProbeTs(const CCandidate& at)
@@ -125,7 +128,7 @@ int32_t ProbeMediaHeader(const CCandidate& at)
     constexpr CodePair kSystemFormats[] = {
         {1, TZ_STREAM_HIK_PRIVATE}, {2, TZ_STREAM_HIK_PS}, {5, TZ_STREAM_MP4}, {6, TZ_STREAM_ASF}};
     constexpr CodePair kVideoFormats[] = {{3, TZ_STREAM_MPEG4}, {256, TZ_STREAM_H264}};
-    CByteReader header(at.Bytes(0, 40));
+    CByteReader header(at.Bytes(0, kHikMediaHeaderSize));
     const uint16_t system = header.At(8).U16LE();
     return system != 0 ? MapCode(kSystemFormats, system) : MapCode(kVideoFormats, header.U16LE());
 }
@@ -237,7 +240,7 @@ int32_t CStreamTypeDetector::ProbeSignature(CLogicData& data, uint32_t word, siz
         case FourCC("mdat"): return If(Seen(kMp4, 2), TZ_STREAM_MP4);
         case kEbmlId: return If(atWindowStart, TZ_STREAM_MKV);
         case FourCC("4HKH"): return If(atWindowStart, TZ_STREAM_HIK_PRIVATE);
-        case FourCC("NWJK"): return If(ProbeLiyuan(at), TZ_STREAM_LIYUAN);
+        case kLiyuanHeaderMagic: return If(ProbeLiyuan(at), TZ_STREAM_LIYUAN);
         case kH3cSync: return If(Seen(kH3c, 6), TZ_STREAM_H3C);
         case kHengYiCode: return If(Seen(kHengYi, 6), TZ_STREAM_HENGYI);
         case FourCC("HHDV"): return If(atWindowStart, TZ_STREAM_HUANGHE);
@@ -249,7 +252,7 @@ int32_t CStreamTypeDetector::ProbeSignature(CLogicData& data, uint32_t word, siz
         case kLittleEndianOne:
             return ProbePu8000(at) ? TZ_STREAM_PU8000 : If(ProbeHikGroup(at), TZ_STREAM_HIK_PRIVATE);
         case FourCC("STAR"): return If(Seen(kStar, 3), TZ_STREAM_STAR);
-        case FourCC("FGGF"): return If(Seen(kStar, 2), TZ_STREAM_STAR);
+        case kStarBlockMagic: return If(Seen(kStar, 2), TZ_STREAM_STAR);
         case FourCC("MDVR"): return at.Byte(4) == 'X' ? TZ_STREAM_MDVRX : If(at.Has(4, 1), TZ_STREAM_H264);
         case kSanliSync: return If(at.Word(at.Length(4) + 32) == kSanliSync, TZ_STREAM_SANLI);
         case FourCC("LAUN"): return If(at.Has(0, 60) && at.BeginsWith("LAUNCHDIGITAL"), TZ_STREAM_LANGCHI);
@@ -257,7 +260,7 @@ int32_t CStreamTypeDetector::ProbeSignature(CLogicData& data, uint32_t word, siz
         case kDvrSync:
         case kDvrKeySync: return If(Seen(kDvr, 5), TZ_STREAM_DVR);
         case kTdwyVideoSync: return If(ProbeTdwy(at), TZ_STREAM_TDWY);
-        case FourCC("IMKH"): return ProbeMediaHeader(at);
+        case kHikMediaHeaderMagic: return ProbeMediaHeader(at);
         default: break;
     }
     if (PrefixOf(word) == PrefixOf(FourCC("JVS "))) {

@@ -4,8 +4,11 @@
 
 #include "support/nalwriter.h"
 #include "support/writers/hikprivate.h"
+#include "support/writers/hikps.h"
 #include "support/writers/kvav.h"
+#include "support/writers/liyuan.h"
 #include "support/writers/raw.h"
+#include "support/writers/star.h"
 #include "tessaro/tessaro.h"
 
 namespace Korvane::Tessaro::Test {
@@ -35,6 +38,16 @@ std::vector<Format> AllFormats()
          }},
         {"RawSvac", TZ_STREAM_SVAC, kBoth, [] { return WriteRawNal(SvacClip()); }},
         {"HikPrivate", TZ_STREAM_HIK_PRIVATE, kBoth, [] { return WriteHikPrivate(H264Clip()); }},
+        {"HikPs", TZ_STREAM_HIK_PS, TZ_PARSE_STREAM, [] { return WriteHikPs(H264Clip()); }},
+        {"HikPsMpeg4", TZ_STREAM_HIK_PS, TZ_PARSE_STREAM,
+         [] { return WriteHikPs(Mpeg4Clip(), kHikPsMpeg4); }},
+        {"Liyuan", TZ_STREAM_LIYUAN, TZ_PARSE_STREAM, [] { return WriteLiyuan(H264Clip()); }},
+        {"Star", TZ_STREAM_STAR, kBoth, [] { return WriteStar(H264Clip()); }},
+        {"StarHikPs", TZ_STREAM_STAR, kBoth, [] { return WriteStar(H264Clip(), StarNesting::kHikPs); }},
+        {"StarHikPrivate", TZ_STREAM_STAR, kBoth,
+         [] { return WriteStar(H264Clip(), StarNesting::kHikPrivate); }},
+        {"StarKvav", TZ_STREAM_STAR, kBoth, [] { return WriteStar(H264Clip(), StarNesting::kKvav); }},
+        {"StarLiyuan", TZ_STREAM_STAR, kBoth, [] { return WriteStar(H264Clip(), StarNesting::kLiyuan); }},
     };
 }
 

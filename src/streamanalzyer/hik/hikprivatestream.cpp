@@ -14,7 +14,6 @@ constexpr uint32_t kLayoutWithResolution = 0x20020302;
 constexpr uint16_t kStandard625 = 0x1001;
 constexpr uint16_t kStandard525 = 0x1002;
 
-constexpr uint32_t kGroupMagic = 1;
 constexpr uint32_t kPictureGroup = 0x1000;
 constexpr uint32_t kOtherGroup = 0x1001;
 constexpr uint32_t kMaxPictureBlocks = 3;
@@ -93,7 +92,7 @@ bool IsKnownGroupCode(uint32_t code)
 bool CHikPrivateStream::CheckGroupHeader(ByteSpan header, HikPictureSize& size, const HikFileHeader* file)
 {
     CByteReader reader(header);
-    if (header.size() < kHikGroupHeaderSize || reader.U32LE() != kGroupMagic) {
+    if (header.size() < kHikGroupHeaderSize || reader.U32LE() != kHikGroupMagic) {
         return false;
     }
     const uint32_t kind = reader.At(12).U32LE();
@@ -132,7 +131,7 @@ size_t CHikPrivateStream::CutFrames(CLogicData& data)
         if (FindCode(kFileMagics, word)) {
             ParseFileHeader(data.GetData(position, kFileHeaderSize));
             position += kFileHeaderSize;
-        } else if (!m_inGroup && (Swap32(word) != kGroupMagic ||
+        } else if (!m_inGroup && (Swap32(word) != kHikGroupMagic ||
                                   !AcceptGroupHeader(data.GetData(position, kHikGroupHeaderSize)))) {
             ++position;
         } else if (FindBlocks(data, position)) {

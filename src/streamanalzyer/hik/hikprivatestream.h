@@ -17,6 +17,7 @@
 
 namespace Korvane::Tessaro {
 
+inline constexpr uint32_t kHikGroupMagic = 1;
 inline constexpr size_t kHikGroupHeaderSize = 48;
 inline constexpr size_t kHikBlockHeaderSize = 20;
 
