@@ -1,21 +1,20 @@
 #include "streamanalzyer/hik/hikpsmap.h"
 
 #include "base/bitreader.h"
-#include "base/bytereader.h"
 #include "base/codetable.h"
-#include "base/frameinfo.h"
 #include "streamanalzyer/mpeg-2/pes.h"
+#include "streamanalzyer/mpeg-2/streammap.h"
 
 namespace Korvane::Tessaro {
 namespace {
 
 enum DescriptorTag : uint8_t { kTimeTag = 0x40, kVideoTag = 0x42, kAudioTag = 0x43, kClipTag = 0x44 };
 
-constexpr CodePair kVideoCodecs[] = {
-    {0x02, TZ_VIDEO_MPEG2}, {0x10, TZ_VIDEO_MPEG4}, {0x1B, TZ_VIDEO_H264}, {0xB0, TZ_VIDEO_HIK_PRIVATE}};
-constexpr CodePair kAudioCodecs[] = {{0x03, TZ_AUDIO_MP2},   {0x04, TZ_AUDIO_MP2},    {0x0F, TZ_AUDIO_AAC},
-                                     {0x90, TZ_AUDIO_G711A}, {0x91, TZ_AUDIO_G711U},  {0x92, TZ_AUDIO_G722},
-                                     {0x93, TZ_AUDIO_G723},  {0x99, TZ_AUDIO_WAVE_68}};
+constexpr CodePair kVideoCodecs[] = {{kTypeMpeg2Video, TZ_VIDEO_MPEG2},
+                                     {kTypeMpeg4Video, TZ_VIDEO_MPEG4},
+                                     {kTypeH264, TZ_VIDEO_H264},
+                                     {kTypeHikVideo, TZ_VIDEO_HIK_PRIVATE}};
+constexpr CodePair kOwnAudioCodecs[] = {{0x93, TZ_AUDIO_G723}, {0x99, TZ_AUDIO_WAVE_68}};
 
 constexpr size_t kCrcSize = 4;
 constexpr int32_t kBaseYear = 2000;
@@ -80,8 +79,9 @@ void ReadDescriptor(uint8_t tag, ByteSpan bytes, HikPsMap& map)
     }
 }
 
-bool ReadDescriptors(CByteReader loop, HikPsMap& map)
+bool ReadDescriptors(ByteSpan descriptors, HikPsMap& map)
 {
+    CByteReader loop(descriptors);
     while (!loop.AtEnd()) {
         const uint8_t tag = loop.U8();
         ReadDescriptor(tag, loop.Bytes(loop.U8()), map);
@@ -91,21 +91,24 @@ bool ReadDescriptors(CByteReader loop, HikPsMap& map)
 
 }  // namespace
 
-// ISO/IEC 13818-1, 2.5.4. The entries reach up to the CRC, whatever length is stated for them.
+// The entries reach up to the CRC, whatever length is stated for them.
 std::optional<HikPsMap> ReadHikPsMap(ByteSpan unit, HikPsMap known)
 {
-    CByteReader reader(unit);
-    reader.Skip(kPacketPrefixSize + 2);
-    bool good = ReadDescriptors(reader.Sub(reader.U16BE()), known);
-    const size_t statedLength = reader.U16BE();
-    good = good && reader.Ok() && statedLength <= reader.Remaining();
-    while (good && reader.Remaining() > kCrcSize) {
-        const uint8_t streamType = reader.U8();
-        known.videoCodec = MapCode(kVideoCodecs, streamType, known.videoCodec);
-        known.audioCodec = MapCode(kAudioCodecs, streamType, known.audioCodec);
-        good = ReadDescriptors(reader.Sub(reader.Skip(1).U16BE()), known);
+    const auto map = ReadProgramStreamMap(unit);
+    if (!map || map->entriesSize > map->rest.size() || !ReadDescriptors(map->descriptors, known)) {
+        return std::nullopt;
     }
-    return good ? std::optional(known) : std::nullopt;
+    for (CByteReader entries(map->rest); entries.Remaining() > kCrcSize;) {
+        const auto entry = ReadMapEntry(entries);
+        if (!entry || !ReadDescriptors(entry->descriptors, known)) {
+            return std::nullopt;
+        }
+        const uint8_t type = entry->streamType;
+        known.videoCodec = MapCode(kVideoCodecs, type, known.videoCodec);
+        known.audioCodec =
+            AudioCodecOfStreamType(type).value_or(MapCode(kOwnAudioCodecs, type, known.audioCodec));
+    }
+    return known;
 }
 
 }  // namespace Korvane::Tessaro

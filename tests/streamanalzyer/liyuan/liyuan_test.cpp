@@ -1,0 +1,62 @@
+#include "support/writers/liyuan.h"
+
+#include <gtest/gtest.h>
+
+#include "support/host.h"
+
+namespace Korvane::Tessaro::Test {
+namespace {
+
+using Ints = std::vector<int32_t>;
+
+TEST(Liyuan, JoinsTheUnitsThatItsLengthWordsDescribe)
+{
+    const struct {
+        const char* what;
+        const char* units;
+        const char* body;
+    } kCases[] = {
+        {"a sequence parameter set has 16 bytes, whatever is stated",
+         "FF000000 00000001 67 0102030405060708090A0B 0C0D 0600EEEE 00000001 68 CE",
+         "00000001 67 0102030405060708090A0B 00000001 68 CE"},
+        {"a later slice", "0700EEEE 00000001 65 81 AA  EE0600EE 00000001 65 80 BB CC",
+         "00000001 65 81 AA 00000001 65 80 BB"},
+        {"other units", "06000000 00000001 06 05  06000000 00000001 41 9A", "00000001 41 9A"},
+        {"a length of 0", "00000000 00000001 68 CE  06000000 00000001 41 9A", "00000001 41 9A"},
+        {"a length that takes in the trailer", "06000000 00000001 68 CE  07000000 00000001 41 9A",
+         "00000001 68 CE"},
+        {"a start code at the very end", "04000000 00000001", ""},
+    };
+    for (const auto& [what, units, body] : kCases) {
+        const Bytes stored = LiyuanFrame(FromHex(units));
+        const Frame frame = ParseStream(TZ_STREAM_LIYUAN, stored).at(0);
+        EXPECT_EQ(frame.body, FromHex(body)) << what;
+        EXPECT_EQ(frame.data, stored) << what;
+    }
+}
+
+TEST(Liyuan, ReportsOtherKindsUntypedAndBadFramesUpToTheNextTrailer)
+{
+    Clip clip = H264Clip();
+    const Bytes key = LiyuanPicture(clip[0]);
+    const Bytes delta = LiyuanPicture(clip[1]);
+    Bytes noTrailer = delta;
+    noTrailer.back() = 0;
+    Bytes wrapping = delta;
+    std::ranges::copy(FromHex("F0FFFFFF"), &wrapping[4]);
+
+    const Frames frames = ParseStream(
+        TZ_STREAM_LIYUAN,
+        Join({key, LiyuanFrame(FromHex("00000000 0102"), 0x41), noTrailer, delta, wrapping, delta}), 7);
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::valid),
+              (Ints{0, 0, TZ_STATUS_BAD_FRAME, TZ_STATUS_BAD_FRAME, 0}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameType), (Ints{1, 0, 1, 0, 1}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameSeq), (Ints{1, 0, 2, 0, 3}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::encodeType), (Ints{4, 0, 4, 0, 4}));
+    EXPECT_EQ(frames.at(1).body, FromHex("0102"));
+    EXPECT_EQ(frames.at(2).data.size(), 2 * delta.size() - 4);
+    EXPECT_TRUE(frames.at(2).body.empty());
+}
+
+}  // namespace
+}  // namespace Korvane::Tessaro::Test
