@@ -23,7 +23,12 @@ void CIndexTable::Add(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& frame
     const CTZAutoMutexLock lock(m_lock);
     m_records.push_back({position.bodyOffset, position.frameOffset, frame});
     try {
-        m_offsetMap.try_emplace(m_offsetMap.end(), position.frameOffset, m_records.size() - 1);
+        const size_t last = m_records.size() - 1;
+        size_t& found = m_offsetMap.try_emplace(m_offsetMap.end(), position.frameOffset, last)->second;
+        // An empty frame shares its offset with the next one, and must not hide it.
+        if (m_records[found].frame.frameDataLen == 0) {
+            found = last;
+        }
     } catch (...) {
         m_records.pop_back();
         throw;
