@@ -10,6 +10,10 @@ namespace Korvane::Tessaro {
 
 class IFileAnalzyer;
 
+// The identifier with which an IFV file begins.
+inline constexpr std::array<uint8_t, 16> kIfvFileObject = {0x11, 0xD2, 0xD3, 0xAB, 0xBA, 0xA9, 0xCF, 0x11,
+                                                           0x8E, 0xE6, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+
 // Recognises a format by sliding a four-byte window over its first bytes. The earliest signature that
 // decides wins; some must be seen several times, counted over all calls. When none decides, the start codes
 // seen so far may still tell a raw video stream.

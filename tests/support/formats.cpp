@@ -5,8 +5,10 @@
 #include "support/nalwriter.h"
 #include "support/writers/hikprivate.h"
 #include "support/writers/hikps.h"
+#include "support/writers/ifvfile.h"
 #include "support/writers/kvav.h"
 #include "support/writers/liyuan.h"
+#include "support/writers/mp4.h"
 #include "support/writers/raw.h"
 #include "support/writers/star.h"
 #include "tessaro/tessaro.h"
@@ -20,6 +22,14 @@ std::vector<Format> AllFormats()
 {
     return {
         {"Kvav", TZ_STREAM_KVAV, kBoth, [] { return WriteKvav(H264Clip()); }},
+        {"Mp4", TZ_STREAM_MP4, TZ_PARSE_FILE, [] { return WriteMp4(H264Clip()); }},
+        {"Mp4Large", TZ_STREAM_MP4, TZ_PARSE_FILE,
+         [] { return WriteMp4(H264Clip(), {.movieFirst = false, .wide = true}); }},
+        {"Mp4NoSyncTable", TZ_STREAM_MP4, TZ_PARSE_FILE,
+         [] { return WriteMp4(H264Clip(), {.syncTable = false}); }},
+        {"Mp4Mpeg4", TZ_STREAM_MP4, TZ_PARSE_FILE,
+         [] { return WriteMp4(Mpeg4Clip(), {.mpeg4 = true, .syncTable = false}); }},
+        {"IfvFile", TZ_STREAM_IFV, TZ_PARSE_FILE, [] { return WriteIfvFile(H264Clip()); }},
         {"RawH264", TZ_STREAM_H264, kBoth,
          [] {
              return WriteRawNal(LoadClips({"es/hd.h264", "es/444.h264", "es/interlaced.h264"}));

@@ -1,5 +1,7 @@
 #include "support/nalwriter.h"
 
+#include <algorithm>
+
 namespace Korvane::Tessaro::Test {
 namespace {
 
@@ -23,6 +25,21 @@ Bytes Slice(uint8_t header, const BitWriter& bits, const SliceFields& slice)
 }
 
 }  // namespace
+
+std::vector<Bytes> SplitNalUnits(const Bytes& picture)
+{
+    const Bytes prefix = {0, 0, 1};
+    const auto find = [&](auto from) {
+        return std::search(from, picture.end(), prefix.begin(), prefix.end());
+    };
+    std::vector<Bytes> units;
+    for (auto at = find(picture.begin()); at != picture.end();) {
+        const auto begin = at + std::ssize(prefix);
+        at = find(begin);
+        units.emplace_back(begin, at != picture.end() && at[-1] == 0 ? at - 1 : at);
+    }
+    return units;
+}
 
 Bytes NalUnit(std::initializer_list<uint8_t> header, BitWriter payload)
 {

@@ -6,6 +6,9 @@
 
 namespace Korvane::Tessaro::Test {
 
+// The units of a picture, without their start codes.
+std::vector<Bytes> SplitNalUnits(const Bytes& picture);
+
 // 00 00 00 01, the header, and the escaped payload with its stop bit.
 Bytes NalUnit(std::initializer_list<uint8_t> header, BitWriter payload);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/nalwriter.h"
+
 namespace Korvane::Tessaro::Test {
 namespace {
 
@@ -10,21 +12,6 @@ enum NalType { kSlice = 1, kIdrSlice = 5, kSps = 7, kPps = 8 };
 constexpr size_t kSpsSize = 12;
 constexpr size_t kMaxSliceSize = 60000;
 constexpr uint8_t kLaterSlice = 0x40;
-
-std::vector<Bytes> SplitUnits(const Bytes& picture)
-{
-    const Bytes prefix = {0, 0, 1};
-    const auto find = [&](auto from) {
-        return std::search(from, picture.end(), prefix.begin(), prefix.end());
-    };
-    std::vector<Bytes> units;
-    for (auto at = find(picture.begin()); at != picture.end();) {
-        const auto begin = at + std::ssize(prefix);
-        at = find(begin);
-        units.emplace_back(begin, at != picture.end() && at[-1] == 0 ? at - 1 : at);
-    }
-    return units;
-}
 
 }  // namespace
 
@@ -42,7 +29,7 @@ Bytes LiyuanPicture(Picture& picture)
         units.U32LE(laterSlice ? (length - 1) << 8 : length).U32BE(1).Add(unit);
         body.U32BE(1).Add(unit);
     };
-    for (Bytes& unit : SplitUnits(picture.bytes)) {
+    for (Bytes& unit : SplitNalUnits(picture.bytes)) {
         const int type = unit.at(0) & 31;
         if (type == kSps || type == kPps) {
             unit.resize(type == kSps ? kSpsSize : unit.size());

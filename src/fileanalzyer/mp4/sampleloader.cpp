@@ -1,0 +1,135 @@
+#include "fileanalzyer/mp4/sampleloader.h"
+
+#include "avocet/h264syntax.h"
+#include "hestra/logging.h"
+#include "streamanalzyer/adts.h"
+#include "streamanalzyer/lengthprefix.h"
+
+namespace Korvane::Tessaro {
+namespace {
+
+constexpr size_t kSpsWindow = 256;
+
+// Whether an SPS begins near the start of a sample that still has its NAL lengths.
+bool HasSps(ByteSpan sample)
+{
+    CByteReader reader(Slice(sample, 0, kSpsWindow));
+    while (reader.Remaining() > sizeof(uint32_t) + 1) {
+        const uint32_t length = reader.U32BE();
+        if (length == 0) {
+            TZ_LOG_WARN("AVC NAL has error length! %d\n", 0);
+            return false;
+        }
+        if (H264::TypeOf(reader.Rest()[0]) == H264::kSps) {
+            return true;
+        }
+        reader.Skip(length);
+    }
+    return false;
+}
+
+bool MayHaveOwnSps(const TZ_FRAME_INFO& frame)
+{
+    return IsVideoIFrame(frame) && frame.encodeType == TZ_VIDEO_H264;
+}
+
+// Pictures of other codecs are taken for the key frames they claim to be.
+bool NeedsParser(const TZ_FRAME_INFO& frame)
+{
+    return frame.valid == TZ_STATUS_NEEDS_ES &&
+           (frame.encodeType == TZ_VIDEO_H264 || frame.encodeType == TZ_VIDEO_MPEG4);
+}
+
+// The header names the plain profile whatever the track's is: a decoder finds the extensions by itself.
+AdtsHeader AdtsHeaderFor(AacConfig config, size_t sampleSize)
+{
+    config.objectType = kAacLowComplexity;
+    AdtsHeader header = MakeAdtsHeader(config, sampleSize);
+    // The fourth bit of the channel configuration goes into the private bit, which precedes the other three.
+    header[2] |= static_cast<uint8_t>(Bits(config.channelConfig, 3, 1) << 1);
+    return header;
+}
+
+}  // namespace
+
+size_t CSampleLoader::GetPrefixLimit(const CTrackBox& track, const TZ_FRAME_INFO& frame)
+{
+    if (frame.frameType == TZ_FRAME_AUDIO) {
+        return track.GetCodecHeader().empty() ? 0 : kAdtsHeaderSize;
+    }
+    return IsVideoIFrame(frame) ? track.GetCodecHeader().size() : 0;
+}
+
+bool CSampleLoader::LoadFrame(CFileReader& file, const CTrackBox& track, int64_t offset, TZ_FRAME_INFO& frame)
+{
+    return frame.frameType == TZ_FRAME_AUDIO ? LoadAudio(file, track, offset, frame)
+                                             : LoadVideo(file, track, offset, frame);
+}
+
+bool CSampleLoader::MeasureFrame(CFileReader& file, const CTrackBox& track, int64_t offset,
+                                 TZ_FRAME_INFO& frame)
+{
+    if (NeedsParser(frame)) {
+        return LoadVideo(file, track, offset, frame);
+    }
+    const size_t size = track.GetSampleSize(frame.frameSeq);
+    const bool ownSps = MayHaveOwnSps(frame) && HasSps(file.View(offset, std::min(size, kSpsWindow)));
+    frame.frameDataLen = static_cast<int32_t>(size + (ownSps ? 0 : GetPrefixLimit(track, frame)));
+    frame.frameBodyLen = frame.frameDataLen;
+    frame.valid = TZ_STATUS_OK;
+    return !file.Failed();
+}
+
+bool CSampleLoader::LoadAudio(CFileReader& file, const CTrackBox& track, int64_t offset, TZ_FRAME_INFO& frame)
+{
+    const size_t size = track.GetSampleSize(frame.frameSeq);
+    m_audio.Clear();
+    if (const auto config = ReadAacConfig(track.GetCodecHeader())) {
+        m_audio.Append(AdtsHeaderFor(*config, size));
+    }
+    if (!file.Read(offset, m_audio.Extend(size))) {
+        return false;
+    }
+    SetBytes(frame, m_audio.View());
+    return true;
+}
+
+bool CSampleLoader::LoadVideo(CFileReader& file, const CTrackBox& track, int64_t offset, TZ_FRAME_INFO& frame)
+{
+    const ByteSpan codecHeader = track.GetCodecHeader();
+    if (m_video.IsEmpty()) {
+        m_video.Append(codecHeader);
+    }
+    m_video.Truncate(codecHeader.size());
+    const MutableByteSpan sample = m_video.Extend(track.GetSampleSize(frame.frameSeq));
+    if (!file.Read(offset, sample)) {
+        return false;
+    }
+    const bool ownSps = MayHaveOwnSps(frame) && HasSps(sample);
+    if (frame.encodeType == TZ_VIDEO_H264 || frame.encodeType == TZ_VIDEO_H265) {
+        LengthPrefixToStartCode(sample);
+    }
+    if (NeedsParser(frame)) {
+        ParsePicture(codecHeader, sample, frame);
+    }
+    frame.valid = TZ_STATUS_OK;
+    SetBytes(frame, IsVideoIFrame(frame) && !ownSps ? m_video.View() : sample);
+    return true;
+}
+
+void CSampleLoader::ParsePicture(ByteSpan codecHeader, ByteSpan sample, TZ_FRAME_INFO& frame)
+{
+    TZ_FRAME_INFO parsed = frame;
+    if (!m_esParser) {
+        m_esParser = CreateESParser(frame.encodeType);
+        m_esParser->ParseFrameInfo(codecHeader, parsed);  // for the parameter sets, which it keeps
+        parsed = frame;
+    }
+    parsed.frameSubType = TZ_SUBTYPE_P;  // what stays of MPEG-4 without a picture
+    m_esParser->ParseFrameInfo(sample, parsed);
+    frame.frameSubType = parsed.frameSubType;
+    frame.frameRate = parsed.frameRate;
+    frame.pictureStructure = parsed.pictureStructure;
+}
+
+}  // namespace Korvane::Tessaro

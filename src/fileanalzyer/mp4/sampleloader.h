@@ -1,0 +1,33 @@
+#pragma once
+
+#include "fileanalzyer/io/filereader.h"
+#include "fileanalzyer/mp4/trackbox.h"
+#include "streamanalzyer/es/esparser.h"
+
+namespace Korvane::Tessaro {
+
+// Makes frames of a movie's samples: start codes in place of NAL lengths, the codec header before a key
+// frame, an ADTS header before AAC. A sample is read straight to its place behind the prefix.
+class CSampleLoader {
+public:
+    // The longest prefix that the frame can get.
+    static size_t GetPrefixLimit(const CTrackBox& track, const TZ_FRAME_INFO& frame);
+
+    // Gives the frame its bytes, valid until the next call, and settles a status of TZ_STATUS_NEEDS_ES. False
+    // when they cannot be read.
+    bool LoadFrame(CFileReader& file, const CTrackBox& track, int64_t offset, TZ_FRAME_INFO& frame);
+
+    // The same with lengths alone, unless the frame has to be parsed.
+    bool MeasureFrame(CFileReader& file, const CTrackBox& track, int64_t offset, TZ_FRAME_INFO& frame);
+
+private:
+    bool LoadAudio(CFileReader& file, const CTrackBox& track, int64_t offset, TZ_FRAME_INFO& frame);
+    bool LoadVideo(CFileReader& file, const CTrackBox& track, int64_t offset, TZ_FRAME_INFO& frame);
+    void ParsePicture(ByteSpan codecHeader, ByteSpan sample, TZ_FRAME_INFO& frame);
+
+    CDynamicBuffer m_audio;
+    CDynamicBuffer m_video;  // always begins with the codec header
+    std::unique_ptr<CESParser> m_esParser;
+};
+
+}  // namespace Korvane::Tessaro

@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "base/datetime.h"
+#include "hestra/log.h"
+#include "support/decoder.h"
+#include "support/files.h"
+#include "support/host.h"
+#include "support/writers/mp4.h"
+
+namespace Korvane::Tessaro::Test {
+namespace {
+
+using Numbers = std::vector<int32_t>;
+
+// The bytes as a file, and the pass over it.
+struct Indexed {
+    explicit Indexed(const Bytes& bytes, int32_t answer = 0)
+        : file(bytes),
+          host(file.Path(),
+               {.streamType = TZ_STREAM_MP4, .onFrame = [answer](FileHost&, size_t) { return answer; }})
+    {
+    }
+
+    Numbers Field(int32_t TZ_FRAME_INFO::*field) const { return Column(host.frames, field); }
+
+    Numbers Offsets() const
+    {
+        Numbers offsets;
+        for (const FRAME_POS_INFO& position : host.positions) {
+            offsets.push_back(static_cast<int32_t>(position.frameOffset));
+        }
+        return offsets;
+    }
+
+    TempFile file;
+    FileHost host;
+};
+
+// The media lie from offset 8 to 1000.
+Bytes Movie(const std::vector<Mp4Track>& tracks)
+{
+    return Join({Mp4Box("mdat", Filler(992)), Mp4MovieBox(tracks)});
+}
+
+// Samples of ten bytes and 40 ms, in one chunk at offset 100.
+Mp4Track Track(uint32_t count, const std::string& handler = "vide")
+{
+    return {.handler = handler,
+            .entry = handler == "soun" ? Mp4AudioEntry("alaw") : Mp4VideoEntry("s263", 176, 144),
+            .times = {{count, 3600}},
+            .syncSamples = {{1}},
+            .chunkRuns = {{{1, count}}},
+            .fixedSize = 10,
+            .chunkOffsets = {{100}}};
+}
+
+Bytes Replace(Bytes bytes, std::string_view type, ptrdiff_t distance, const Bytes& patch)
+{
+    std::ranges::copy(patch, std::ranges::search(bytes, FromText(type)).begin() + distance);
+    return bytes;
+}
+
+Frames RereadAll(const FileHost& host)
+{
+    Frames frames;
+    for (size_t n = 0; n < host.frames.size(); ++n) {
+        frames.push_back(host.Reread(n).value());
+    }
+    return frames;
+}
+
+struct RealFile {
+    const char* name;
+    int32_t encodeType;
+    const char* demuxer;  // for the frames one after another
+    int32_t frameRate = 25;
+};
+
+constexpr RealFile kRealFiles[] = {
+    {"h264.mp4", TZ_VIDEO_H264, "h264"},        {"h264.mov", TZ_VIDEO_H264, "h264"},
+    {"h265.mp4", TZ_VIDEO_H265, "hevc"},        {"h265.mov", TZ_VIDEO_H265, "hevc"},
+    {"mpeg4.mp4", TZ_VIDEO_MPEG4, "m4v"},       {"mpeg4.mov", TZ_VIDEO_MPEG4, "m4v"},
+    {"mjpeg.mp4", TZ_VIDEO_JPEG, "mjpeg"},      {"mjpeg.mov", TZ_VIDEO_JPEG, "mjpeg"},
+    {"intra-h264.mp4", TZ_VIDEO_H264, "h264"},  {"intra-h265.mp4", TZ_VIDEO_H265, "hevc"},
+    {"intra-mpeg4.mp4", TZ_VIDEO_MPEG4, "m4v"}, {"long.mp4", TZ_VIDEO_H264, "h264", 5},
+};
+
+TEST(Mp4File, IndexesWhatFfprobeSeesInRealFiles)
+{
+    for (const RealFile& real : kRealFiles) {
+        const std::string name = std::string("mp4/") + real.name;
+        SCOPED_TRACE(name);
+        const Indexed file(ReadData(name));
+        EXPECT_EQ(file.host.result, TZ_SUCCESS);
+        EXPECT_EQ(RereadAll(file.host), file.host.frames);
+
+        const Clip pictures = LoadClip(name);
+        const Frames video = GoodFrames(file.host.frames, TZ_FRAME_VIDEO);
+        ASSERT_EQ(video.size(), pictures.size());
+        for (size_t i = 0; i < video.size(); ++i) {
+            const TZ_FRAME_INFO& info = video[i].info;
+            const int32_t subType = real.encodeType == TZ_VIDEO_JPEG
+                                        ? TZ_SUBTYPE_STILL
+                                        : std::min<int32_t>(pictures[i].subType, TZ_SUBTYPE_P);
+            EXPECT_EQ(
+                std::tie(info.encodeType, info.frameSubType, info.width, info.height, info.frameRate),
+                std::tie(real.encodeType, subType, pictures[i].width, pictures[i].height, real.frameRate));
+            EXPECT_EQ(info.timeStamp, static_cast<int32_t>(i) * 1000 / real.frameRate);
+        }
+
+        std::ifstream listing(DataPath(name + ".sounds"));
+        Numbers lengths;
+        std::transform(std::istream_iterator<int32_t>(listing), {}, std::back_inserter(lengths),
+                       [](int32_t size) { return size + 7; });
+        EXPECT_EQ(Column(GoodFrames(file.host.frames, TZ_FRAME_AUDIO), &TZ_FRAME_INFO::frameBodyLen),
+                  lengths);
+    }
+}
+
+TEST(Mp4File, FramesDecodeAsTheFileDoes)
+{
+    if (!CanDecode()) {
+        GTEST_SKIP();
+    }
+    const std::string everySample = "mov -ignore_editlist 1";
+    for (const RealFile& real : kRealFiles) {
+        SCOPED_TRACE(real.name);
+        const Bytes bytes = ReadData(std::string("mp4/") + real.name);
+        const Frames frames = RereadAll(Indexed(bytes).host);
+        EXPECT_EQ(DecodePictures(JoinBodies(GoodFrames(frames, TZ_FRAME_VIDEO)), real.demuxer),
+                  DecodePictures(bytes, everySample));
+        if (const Frames audio = GoodFrames(frames, TZ_FRAME_AUDIO); !audio.empty()) {
+            EXPECT_TRUE(DecodeSamples(JoinBodies(audio), "aac") == DecodeSamples(bytes, everySample));
+        }
+    }
+    // FFmpeg writes no small file with 64-bit offsets, so it vouches for ours.
+    const Sample wide = WriteMp4(H264Clip(), {.wide = true});
+    EXPECT_EQ(DecodePictures(wide.bytes, "mov"), DecodePictures(JoinPictures(wide.video), "h264"));
+}
+
+TEST(Mp4File, SummarisesAndDatesTheMovieInEitherVersion)
+{
+    const Bytes bytes = ReadData("mp4/h264.mp4");
+    const Indexed plain(bytes);
+    const MEDIA_FILE_INFO info = plain.host.fileInfo.value();
+    EXPECT_EQ(info.fileLength, bytes.size());
+    EXPECT_EQ(info.createTime, kMp4CreationTime);
+    EXPECT_EQ(std::tuple(info.frameCount, info.videoCount, info.audioCount), std::tuple(20u, 14u, 6u));
+    EXPECT_EQ(static_cast<int32_t>(info.maxFrameSize),
+              std::ranges::max(plain.Field(&TZ_FRAME_INFO::frameDataLen)));
+
+    const Indexed wide(ReadData("mp4/long.mp4"));
+    EXPECT_EQ(wide.host.fileInfo.value().createTime, kMp4CreationTime);
+    EXPECT_EQ(wide.host.fileInfo.value().fileDuration, 3u);
+    EXPECT_EQ(DateOf(wide.host.frames.back().info), Mp4TimeToDateTime(kMp4CreationTime + 2));
+
+    // The time stamp of the second sample no longer fits.
+    constexpr uint32_t kThirtyDays = 30 * 86400;
+    Mp4Track track = Track(2);
+    track.timescale = 1;
+    track.times = {{2, kThirtyDays}};
+    EXPECT_EQ(DateOf(Indexed(Movie({track})).host.frames.at(1).info),
+              Mp4TimeToDateTime(kMp4CreationTime + kThirtyDays));
+}
+
+TEST(Mp4File, MergesTheFirstTrackOfEachKindByTime)
+{
+    Mp4Track audio = Track(3, "soun");
+    audio.timescale = 8000;
+    audio.times = {{3, 640}};
+    audio.chunkOffsets = {{500}};
+    const Indexed file(Movie({Track(9, "hint"), audio, Track(3), Track(9), Track(9, "soun")}));
+
+    EXPECT_EQ(file.Offsets(), Numbers({100, 500, 110, 120, 510, 520}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::timeStamp), Numbers({0, 0, 40, 80, 80, 160}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameSeq), Numbers({1, 1, 2, 3, 2, 3}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::deinterlace), Numbers({2, 0, 2, 2, 0, 0}));
+    EXPECT_EQ(file.host.progress, Numbers({0, 0, 16, 33, 50, 66, 100}));
+    const TZ_FRAME_INFO& sound = file.host.frames.back().info;
+    EXPECT_EQ(Numbers({sound.encodeType, sound.samplesPerSec, sound.bitsPerSample, sound.channels,
+                       sound.width, sound.frameDataLen}),
+              Numbers({TZ_AUDIO_G711A, 8000, 16, 1, 0, 10}));
+}
+
+TEST(Mp4File, PlacesSamplesByTheirChunks)
+{
+    Mp4Track track = Track(7);
+    track.fixedSize = 0;
+    track.sizes = {1, 2, 3, 0, 5, 6, 7, 8};  // the last has no time
+    track.chunkRuns = {{{1, 1}, {2, 9}, {2, 3}}};
+    track.chunkOffsets = {{100, 300, 200, 400, 500, 600, 700}};
+    const Indexed chunked(Movie({track}));
+    EXPECT_EQ(chunked.Offsets(), Numbers({100, 300, 302, 200, 205, 211}));
+    EXPECT_EQ(chunked.host.result, TZ_SUCCESS);
+
+    track.chunkRuns.reset();
+    EXPECT_EQ(Indexed(Movie({track})).Offsets(), Numbers({100, 300, 200, 500, 600, 700}));
+}
+
+TEST(Mp4File, TakesTheRateFromOneKeyFrameToTheNext)
+{
+    Mp4Track track = Track(6);
+    track.syncSamples = {{2, 5}};
+    track.times = {{2, 9000}, {0, 77}, {2, 2250}, {2, 1800}};
+    const Indexed file(Movie({track}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameSubType), Numbers({1, 0, 1, 1, 0, 1}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameRate), Numbers({0, 20, 20, 20, 50, 50}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::timeStamp), Numbers({0, 100, 200, 225, 250, 270}));
+}
+
+TEST(Mp4File, ReadsTheSampleDescription)
+{
+    const Bytes longInfo = Filler(235);  // makes its descriptor a little longer than 256 bytes
+    const Bytes wrapped = Join({Bytes(16), Mp4Box("wave", Mp4Esds(0x40, FromHex("2B90 0800")))});
+    const struct {
+        const char* handler;
+        Bytes entry;
+        int32_t encodeType;
+        Bytes prefix;
+        int32_t channels = 0;
+    } cases[] = {
+        {"vide", Mp4VideoEntry("xdvf", 16, 16), TZ_VIDEO_MPEG2, {}},
+        {"vide", Mp4VideoEntry("vp09", 16, 16), TZ_ENCODE_NONE, {}},
+        {"vide", Mp4VideoEntry("avc1", 16, 16), TZ_VIDEO_H264, {}},
+        {"vide", Mp4VideoEntry("XVID", 16, 16, Mp4Esds(0x20, longInfo)), TZ_VIDEO_MPEG4, longInfo},
+        {"soun", Mp4AudioEntry(std::string_view("ms\0U", 4)), TZ_AUDIO_MP3, {}, 1},
+        {"soun", Mp4AudioEntry("mp4a"), TZ_AUDIO_AAC, {}, 1},
+        {"soun", Mp4AudioEntry("mp4a", wrapped), TZ_AUDIO_AAC, FromHex("FFF15C80023FFC"), 2},
+    };
+    for (const auto& c : cases) {
+        Mp4Track track = Track(1, c.handler);
+        track.entry = c.entry;
+        const Frame frame = Indexed(Movie({track})).host.frames.at(0);
+        EXPECT_EQ(std::tie(frame.info.encodeType, frame.info.channels), std::tie(c.encodeType, c.channels));
+        EXPECT_EQ(Bytes(frame.data.begin(), frame.data.end() - 10), c.prefix) << frame;
+    }
+}
+
+TEST(Mp4File, AKeyFrameWithItsOwnSpsGetsNoCodecHeader)
+{
+    Mp4Track track = Track(2);
+    track.entry = Mp4VideoEntry("avc1", 16, 16, Mp4Box("avcC", FromHex("01420000FF E1 0001 67 01 0001 68")));
+    track.syncSamples = {{1, 2}};
+    track.fixedSize = 12;
+    track.chunkOffsets = {{8}};
+    const Bytes media = FromHex("00000002 0910 00000002 6588  00000002 0910 00000002 6742");
+    const Bytes bytes = Join({Mp4Box("mdat", media), Mp4MovieBox({track})});
+
+    EXPECT_EQ(JoinBodies(Indexed(bytes).host.frames),
+              FromHex("00000001 67 00000001 68 00000001 0910 00000001 6588  00000001 0910 00000001 6742"));
+    EXPECT_EQ(Indexed(bytes, -1).Field(&TZ_FRAME_INFO::frameDataLen), Numbers({22, 12}));
+}
+
+TEST(Mp4File, ANegativeAnswerLeavesTheBytesOutAndTheIndexAsItIs)
+{
+    for (const bool syncTable : {true, false}) {
+        const Bytes bytes = WriteMp4(H264Clip(), {.syncTable = syncTable}).bytes;
+        const Indexed loaded(bytes);
+        const Indexed measured(bytes, -1);
+        EXPECT_EQ(measured.Field(&TZ_FRAME_INFO::frameBodyLen), loaded.Field(&TZ_FRAME_INFO::frameBodyLen));
+        EXPECT_EQ(RereadAll(measured.host), loaded.host.frames);
+        EXPECT_TRUE(measured.host.frames.at(1).data.empty());
+        EXPECT_EQ(measured.host.frames.at(2).data.empty(), syncTable);
+    }
+}
+
+TEST(Mp4File, FindsTheMovieBehindAnythingUnknown)
+{
+    Mp4Track track = Track(1);
+    track.chunkOffsets = {{0}};
+    for (size_t junk = 1012; junk <= 1026; ++junk) {
+        EXPECT_EQ(Indexed(Join({Filler(junk), Mp4MovieBox({track})})).host.frames.size(), 1u) << junk;
+    }
+    // The media are skipped, whatever they hold.
+    const Bytes decoy = Mp4Box("mdat", Mp4MovieBox({Track(5)}));
+    EXPECT_EQ(Indexed(Join({Mp4Box("wide", {}), decoy, Mp4MovieBox({track})})).host.frames.size(), 1u);
+}
+
+TEST(Mp4File, KeepsOffsetsBeyondFourGibibytes)
+{
+    constexpr uint64_t kFar = 5ull << 30;
+    Mp4Track track = Track(1);
+    track.chunkOffsets = {{kFar}};
+    const TempFile file(ByteWriter().U32BE(1).Text("mdat").U64BE(kFar + 10).Take());
+    file.WriteAt(kFar, Join({Filler(10), Mp4MovieBox({track}, 1, true)}));
+
+    const FileHost host(file.Path(), {.streamType = TZ_STREAM_MP4});
+    EXPECT_EQ(host.positions.at(0).frameOffset, int64_t{kFar});
+    EXPECT_EQ(host.Reread(0).value().body, Filler(10));
+}
+
+TEST(Mp4File, IndexesWhatIsThereAndSaysWhatIsNot)
+{
+    const auto changed = [](auto change) {
+        Mp4Track track = Track(4);
+        change(track);
+        return Movie({track});
+    };
+    const Bytes whole = Movie({Track(4)});
+    const Bytes two = Movie({Track(4), Track(4, "soun")});
+    const struct {
+        const char* what;
+        Bytes bytes;
+        size_t frames;
+        int32_t result;
+    } cases[] = {
+        {"no movie", Mp4Box("mdat", Filler(3000)), 0, TZ_ERR_FILE_FORMAT},
+        {"a box that stands still", Join({FromHex("00000004"), FromText("free"), whole}), 0,
+         TZ_ERR_FILE_FORMAT},
+        {"no movie header", Replace(whole, "mvhd", 0, FromText("xxxx")), 0, TZ_ERR_FILE_FORMAT},
+        {"no track", Movie({}), 0, TZ_ERR_FILE_FORMAT},
+        {"no samples", Movie({Track(0)}), 0, TZ_SUCCESS},
+        {"a next track ID of 2", Replace(two, "mvhd", 100, FromHex("00000002")), 4, TZ_SUCCESS},
+        {"no track header", Replace(whole, "tkhd", 0, FromText("xxxx")), 4, TZ_SUCCESS},
+        {"a table that overstates itself",
+         Replace(whole, "stco", -4, FromHex("7FFFFFFF 7374636F 00000000 FFFFFFFF")), 4, TZ_SUCCESS},
+        {"a table of size 0", Replace(whole, "stsc", -4, Bytes(4)), 0, TZ_SUCCESS},
+        {"too few chunks", changed([](Mp4Track& track) {
+             track.chunkRuns = {{{1, 3}}};
+         }),
+         3, TZ_ERR_FILE_READ},
+        {"no chunks", changed([](Mp4Track& track) { track.chunkOffsets.reset(); }), 0, TZ_ERR_FILE_READ},
+        {"a chunk beyond the end", changed([](Mp4Track& track) {
+             track.chunkRuns = {{{1, 2}}};
+             track.chunkOffsets = {{0xFFFFFFFC, 100}};
+         }),
+         2, TZ_ERR_FILE_READ},
+        {"a movie box cut in its second track", Bytes(two.begin(), two.end() - 300), 4, TZ_ERR_FILE_READ},
+    };
+    for (const auto& c : cases) {
+        const Indexed file(c.bytes);
+        EXPECT_EQ(file.host.frames.size(), c.frames) << c.what;
+        EXPECT_EQ(file.host.result, c.result) << c.what;
+    }
+}
+
+TEST(Mp4File, ACutFileKeepsItsWholeFrames)
+{
+    const Bytes bytes = WriteMp4(H264Clip()).bytes;
+    const Indexed whole(bytes);
+    const Indexed cut(Bytes(bytes.begin(), bytes.begin() + whole.Offsets().at(20) + 1));
+    EXPECT_EQ(cut.host.frames, Frames(whole.host.frames.begin(), whole.host.frames.begin() + 20));
+    EXPECT_EQ(cut.host.result, TZ_ERR_FILE_READ);
+
+    int32_t result = TZ_SUCCESS;
+    cut.file.Resize(0);
+    cut.host.Reread(0, &result);
+    EXPECT_EQ(result, TZ_FRAME_NOT_FOUND);
+}
+
+TEST(Mp4File, ClaimsOutOfProportionToTheFileEndThePass)
+{
+    Mp4Track endless = Track(UINT32_MAX);
+    endless.chunkRuns = {{{1, INT32_MAX}}};
+    const Bytes bytes = Movie({endless});
+    const Indexed counted(bytes);
+    EXPECT_EQ(counted.host.frames.size(), (bytes.size() - 100) / 10);
+    EXPECT_EQ(counted.host.result, TZ_ERR_FILE_READ);
+
+    Mp4Track overlapping = Track(50 * 90);
+    overlapping.chunkRuns = {{{1, 90}}};
+    overlapping.chunkOffsets = std::vector<uint64_t>(50, 100);
+    const Bytes repeated = Movie({overlapping});
+    const Indexed file(repeated);
+    EXPECT_LE(JoinBodies(file.host.frames).size(), 2 * repeated.size());
+    EXPECT_EQ(file.host.result, TZ_ERR_FILE_FORMAT);
+}
+
+TEST(Mp4File, LeavesOutASampleAboveTheFrameLimit)
+{
+    Mp4Track track = Track(2);
+    track.fixedSize = 0;
+    track.sizes = {TZ_MAX_FRAME_SIZE + 1, 10};
+    const TempFile file(Movie({track}));
+    file.Resize(TZ_MAX_FRAME_SIZE + 1000);
+
+    const FileHost host(file.Path(), {.streamType = TZ_STREAM_MP4});
+    EXPECT_EQ(Column(host.frames, &TZ_FRAME_INFO::frameSeq), Numbers{2});
+    EXPECT_EQ(host.result, TZ_ERR_BUFFER_OVERFLOW);
+}
+
+TEST(Mp4File, LogsWhatItPassesOver)
+{
+    static std::string log;
+    log.clear();
+    Hestra::setLogSink([](Hestra::LogLevel level, const char* line) {
+        log += level == Hestra::LogLevel::kDebug ? "" : line;
+    });
+    Mp4Track track = Track(1);
+    track.entry = Mp4VideoEntry("avc1", 16, 16, Mp4Box("avcC", FromHex("01420000FF E1 7000 67")));
+    track.chunkOffsets.reset();
+    const Indexed file(Replace(Movie({track, Track(1, "hint")}), "tkhd", 0, FromText("xxxx")));
+    Hestra::setLogSink(nullptr);
+
+    for (const char* text :
+         {"No tkhd Box! \n", "Avcc Lost Nal Data, nalLength = 28672, ", "trackType 2 repeated!", "Lost Box ",
+          "FrameCount not correctly! expect 1, actually 1"}) {
+        EXPECT_NE(log.find(text), std::string::npos) << text << " is not in " << log;
+    }
+}
+
+}  // namespace
+}  // namespace Korvane::Tessaro::Test
