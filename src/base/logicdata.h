@@ -152,6 +152,9 @@ public:
         return static_cast<size_t>(std::max<int64_t>(offset - m_baseOffset, 0));
     }
 
+    // The same for an offset that may lie far ahead, behind bytes to be skipped: Size() until it is reached.
+    size_t ClampedPositionOf(int64_t offset) const { return PositionOf(std::min(offset, OffsetOf(Size()))); }
+
     // Tells a file analyzer where the frame that is about to be reported, and its body, are stored.
     void SetFrameOffsets(size_t frame, size_t body, size_t end)
     {

@@ -12,6 +12,10 @@ namespace Korvane::Tessaro {
 // A frame that either step marks TZ_STATUS_BAD_FRAME is measured by FindFrameEnd and reported like any other.
 // Codes are big-endian words.
 class CStreamParseBase : public CStreamCutter {
+public:
+    // Ends the passing over of a frame that reached beyond the buffer.
+    void OnInputDropped(DropReason /*reason*/) override { m_examinedOffset = 0; }
+
 protected:
     static constexpr size_t kCodeSize = sizeof(uint32_t);
 
