@@ -1,3 +1,5 @@
+#include "streamanalzyer/avi/avistream.h"
+#include "streamanalzyer/flv/flvstream.h"
 #include "streamanalzyer/hik/hikprivatestream.h"
 #include "streamanalzyer/hik/hikpsstream.h"
 #include "streamanalzyer/kvav/kvavstream.h"
@@ -6,8 +8,10 @@
 #include "streamanalzyer/raw/rawmpeg2stream.h"
 #include "streamanalzyer/raw/rawmpeg4stream.h"
 #include "streamanalzyer/raw/rawnalstream.h"
+#include "streamanalzyer/rm/rmstream.h"
 #include "streamanalzyer/star/starstream.h"
 #include "streamanalzyer/streamtypedetector.h"
+#include "streamanalzyer/wav/wavstream.h"
 
 namespace Korvane::Tessaro {
 
@@ -21,6 +25,10 @@ std::unique_ptr<IStreamAnalzyer> CStreamTypeDetector::CreateStreamAnalyzer(int32
         case TZ_STREAM_MPEG4_ALT:
         case TZ_STREAM_MPEG4: return std::make_unique<CRawMPEG4Stream>();
         case TZ_STREAM_SVAC: return std::make_unique<CRawSvacStream>();
+        case TZ_STREAM_AVI: return std::make_unique<CAVIStream>();
+        case TZ_STREAM_WAV: return std::make_unique<CWavStream>();
+        case TZ_STREAM_FLV: return std::make_unique<CFlvStream>();
+        case TZ_STREAM_RM: return std::make_unique<CRMStream>();
         case TZ_STREAM_HIK_PRIVATE: return std::make_unique<CHikPrivateStream>();
         case TZ_STREAM_HIK_PS: return std::make_unique<CHikPsStream>();
         case TZ_STREAM_STAR: return std::make_unique<CStarStream>();

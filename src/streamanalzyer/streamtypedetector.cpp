@@ -6,6 +6,7 @@
 #include "streamanalzyer/kvav/kvavheader.h"
 #include "streamanalzyer/liyuan/liyuanstream.h"
 #include "streamanalzyer/mpeg-2/pes.h"
+#include "streamanalzyer/rm/rmheader.h"
 #include "streamanalzyer/star/starstream.h"
 
 namespace Korvane::Tessaro {
@@ -137,19 +138,11 @@ bool ProbeTdwy(const CCandidate& at)
     return next == kTdwyVideoSync || next == kTdwyAudioSync || next == kTdwyOtherSync;
 }
 
-bool IsRealMediaChunkId(uint32_t word)
-{
-    constexpr uint32_t kIds[] = {FourCC(".RMF"), FourCC("PROP"), FourCC("CONT"),
-                                 FourCC("MDPR"), FourCC("DATA"), FourCC("INDX")};
-    return std::ranges::count(kIds, word) > 0;
-}
-
 bool ProbeRealMedia(const CCandidate& at)
 {
-    constexpr size_t kChunkHeaderSize = 10;
     const uint32_t size = at.Word(4).value_or(0);
-    return at.Has(0, kChunkHeaderSize) && at.Has(size, kChunkHeaderSize) &&
-           IsRealMediaChunkId(*at.Word(size));
+    return at.Has(0, Rm::kChunkHeaderSize) && at.Has(size, Rm::kChunkHeaderSize) &&
+           Rm::IsChunkId(*at.Word(size));
 }
 
 // Signatures of fewer than four bytes, and RealMedia's many.
@@ -161,7 +154,7 @@ int32_t ProbeOtherWord(const CCandidate& at, uint32_t word, bool atWindowStart)
     if (word >> 24 == kTsSyncByte) {
         return If(ProbeTs(at), TZ_STREAM_TS);
     }
-    return If(IsRealMediaChunkId(word) && ProbeRealMedia(at), TZ_STREAM_RM);
+    return If(Rm::IsChunkId(word) && ProbeRealMedia(at), TZ_STREAM_RM);
 }
 
 // The private descriptors in a program stream map tell the variants apart.

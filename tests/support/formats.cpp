@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "support/nalwriter.h"
+#include "support/writers/flv.h"
 #include "support/writers/hikprivate.h"
 #include "support/writers/hikps.h"
 #include "support/writers/ifvfile.h"
@@ -10,6 +11,8 @@
 #include "support/writers/liyuan.h"
 #include "support/writers/mp4.h"
 #include "support/writers/raw.h"
+#include "support/writers/realmedia.h"
+#include "support/writers/riff.h"
 #include "support/writers/star.h"
 #include "tessaro/tessaro.h"
 
@@ -47,6 +50,11 @@ std::vector<Format> AllFormats()
              return WriteRawMpeg4(LoadClips({"clips/plain.m4v", "es/small.m4v"}));
          }},
         {"RawSvac", TZ_STREAM_SVAC, kBoth, [] { return WriteRawNal(SvacClip()); }},
+        {"Avi", TZ_STREAM_AVI, kBoth, [] { return WriteAvi(H264Clip(), "H264"); }},
+        {"AviOpenDml", TZ_STREAM_AVI, kBoth, [] { return WriteOpenDml(Mpeg4Clip(), "xvid"); }},
+        {"Wav", TZ_STREAM_WAV, kBoth, [] { return WriteWav(Filler(50000)); }},
+        {"Flv", TZ_STREAM_FLV, kBoth, [] { return WriteFlv(H264Clip()); }},
+        {"RealMedia", TZ_STREAM_RM, TZ_PARSE_STREAM, [] { return WriteRealMedia(Mpeg4Clip(), 500); }},
         {"HikPrivate", TZ_STREAM_HIK_PRIVATE, kBoth, [] { return WriteHikPrivate(H264Clip()); }},
         {"HikPs", TZ_STREAM_HIK_PS, TZ_PARSE_STREAM, [] { return WriteHikPs(H264Clip()); }},
         {"HikPsMpeg4", TZ_STREAM_HIK_PS, TZ_PARSE_STREAM,

@@ -1,0 +1,202 @@
+#include "streamanalzyer/avi/avistream.h"
+
+#include "streamanalzyer/riff.h"
+
+namespace Korvane::Tessaro {
+namespace {
+
+constexpr uint32_t kRiff = FourCC("RIFF");
+constexpr uint32_t kList = FourCC("LIST");
+constexpr uint32_t kLegacyIndex = FourCC("idx1");
+
+constexpr size_t kListHeaderSize = 12;
+constexpr size_t kMaxChunkSize = kMaxFrameSize - RiffChunkHeader::kSize;
+
+// A pad byte and the next chunk's id.
+constexpr size_t kLookAhead = 5;
+
+constexpr uint32_t KindOf(uint32_t id)
+{
+    return Bits(id, 0, 16);
+}
+
+constexpr uint32_t kRawVideo = KindOf(FourCC("00db"));
+constexpr uint32_t kCodedVideo = KindOf(FourCC("00dc"));
+constexpr uint32_t kAudio = KindOf(FourCC("00wb"));
+
+constexpr bool HasDigitAt(uint32_t id, unsigned index)
+{
+    return Bits(id, 24 - 8 * index, 8) - '0' < 10;
+}
+
+constexpr bool EndsLikeFrameId(uint32_t id)
+{
+    return HasDigitAt(id, 1) &&
+           (KindOf(id) == kCodedVideo || KindOf(id) == kAudio || KindOf(id) == kRawVideo);
+}
+
+constexpr bool IsFrameId(uint32_t id)
+{
+    return HasDigitAt(id, 0) && EndsLikeFrameId(id);
+}
+
+constexpr bool IsIndexId(uint32_t id)
+{
+    return id == kLegacyIndex || (id >> 16 == FourCC("ix00") >> 16 && HasDigitAt(id, 2) && HasDigitAt(id, 3));
+}
+
+constexpr bool IsListId(uint32_t id)
+{
+    return id == kRiff || id == kList;
+}
+
+// A record without a frame type takes the loop past bytes that are no frame.
+bool PassOver(TZ_FRAME_INFO& frame, size_t length)
+{
+    frame.frameDataLen = static_cast<int32_t>(length);
+    return true;
+}
+
+}  // namespace
+
+size_t CAVIStream::CutFrames(CLogicData& data)
+{
+    const size_t needed = m_endReached ? 0 : CStreamParseBase::CutFrames(data);
+    return m_endReached ? data.Size() : needed;
+}
+
+bool CAVIStream::IsStartCode(uint32_t word) const
+{
+    return IsFrameId(word) || IsIndexId(word) || (!m_headersRead && IsListId(word));
+}
+
+bool CAVIStream::IsEndCode(uint32_t word) const
+{
+    return EndsLikeFrameId(word) || IsIndexId(word) || IsListId(word) || word == FourCC("JUNK");
+}
+
+bool CAVIStream::ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)
+{
+    const uint32_t id = CurrentCode();
+    if (IsListId(id)) {
+        return ParseHeaders(data, start, frame);
+    }
+    m_endReached = id == kLegacyIndex && m_headersRead && !m_header.isOpenDml;
+    if (m_endReached || !data.Await(start, RiffChunkHeader::kSize)) {
+        return false;
+    }
+    const uint32_t size = Swap32(*data.WordAt(start + kCodeSize));
+    if (IsIndexId(id)) {
+        return PassOver(frame, size > kMaxChunkSize ? kCodeSize : RiffChunkHeader::kSize + size);
+    }
+    m_headersRead = true;
+    if (KindOf(id) != kAudio) {
+        m_chunkSubType = KindOf(id) == kRawVideo ? TZ_SUBTYPE_I : TZ_SUBTYPE_P;
+    }
+    return size == 0 ? PassOver(frame, RiffChunkHeader::kSize) : ParseFrameChunk(data, start, size, frame);
+}
+
+bool CAVIStream::ParseHeaders(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)
+{
+    const size_t list = CurrentCode() == kRiff ? start + kListHeaderSize : start;
+    if (!data.Await(list, kListHeaderSize)) {
+        return false;
+    }
+    const RiffChunkHeader chunk(data.Reader(list, RiffChunkHeader::kSize));
+    if (data.WordAt(list + RiffChunkHeader::kSize) != FourCC("hdrl") ||
+        chunk.size > kMaxChunkSize - kListHeaderSize) {
+        return PassOver(frame, kCodeSize);
+    }
+    if (!data.Await(list, RiffChunkHeader::kSize + chunk.size)) {
+        return false;
+    }
+    m_header = ReadAviHeader(data.GetData(list, RiffChunkHeader::kSize + chunk.size));
+    m_headersRead = true;
+    return PassOver(frame, list - start + m_header.length);
+}
+
+bool CAVIStream::ParseFrameChunk(CLogicData& data, size_t start, uint32_t size, TZ_FRAME_INFO& frame)
+{
+    frame.streamType = TZ_STREAM_AVI;
+    frame.frameType = KindOf(CurrentCode()) == kAudio ? TZ_FRAME_AUDIO : TZ_FRAME_VIDEO;
+    frame.frameSubType = m_chunkSubType;
+    frame.deinterlace = TZ_DEINTERLACE_DEFAULT;
+    if (size > kMaxChunkSize) {
+        return RejectHeader(frame);
+    }
+    const size_t length = RiffChunkHeader::kSize + size;
+    if (!data.Await(start, length + kLookAhead)) {
+        return false;
+    }
+    SetBytes(frame, data.GetData(start, length), RiffChunkHeader::kSize);
+    return true;
+}
+
+void CAVIStream::CheckFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)
+{
+    const size_t end = start + static_cast<size_t>(frame.frameDataLen);
+    if (frame.frameType != TZ_FRAME_NONE && !IsEndCode(*data.WordAt(end)) &&
+        !IsEndCode(*data.WordAt(end + 1))) {
+        frame.valid = TZ_STATUS_BAD_FRAME;
+    }
+}
+
+// The payload is looked at only now that its end is certain: a false size may span many other chunks.
+void CAVIStream::OnFrameParsed(TZ_FRAME_INFO& frame)
+{
+    if (frame.frameType == TZ_FRAME_VIDEO) {
+        DescribeVideo(Slice(DataOf(frame), RiffChunkHeader::kSize, BodyOf(frame).size()), frame);
+        Emit(frame);
+    } else if (frame.frameType == TZ_FRAME_AUDIO) {
+        DescribeAudio(frame);
+        Emit(frame);
+    }
+}
+
+void CAVIStream::DescribeVideo(ByteSpan payload, TZ_FRAME_INFO& frame)
+{
+    const AviVideoStream& video = m_header.video;
+    if (!m_esParser && video.codec != TZ_VIDEO_JPEG) {
+        CreateEsParser(payload);
+    }
+    frame.encodeType = video.codec;
+    frame.frameSubType = m_esParser ? m_esParser->GetFrameType(payload) : TZ_SUBTYPE_I;
+    if (frame.frameSubType == TZ_SUBTYPE_NONE) {
+        frame.valid = frame.valid == TZ_STATUS_OK ? TZ_STATUS_BODY_CHECK : frame.valid;
+        return;
+    }
+    if (m_esParser) {
+        m_esParser->ParseFrameInfo(payload, frame);
+    }
+    if (frame.width == 0 || frame.height == 0) {
+        frame.width = video.width;
+        frame.height = video.height;
+    }
+    if (frame.frameRate == 0) {
+        frame.frameRate = video.frameRate;
+    }
+    m_frameHelper.ApplyKeyFrameInfo(frame);
+    frame.frameSeq = m_frameHelper.NextVideoSeq();
+}
+
+void CAVIStream::DescribeAudio(TZ_FRAME_INFO& frame)
+{
+    frame.encodeType = m_header.audio.codec;
+    frame.samplesPerSec = m_header.audio.samplesPerSec;
+    frame.channels = m_header.audio.channels;
+    frame.bitsPerSample = m_header.audio.bitsPerSample;
+    frame.frameSeq = m_frameHelper.NextAudioSeq();
+}
+
+// Unless the header names MPEG-4 or H.264, the payload may still show itself to be one of them.
+void CAVIStream::CreateEsParser(ByteSpan payload)
+{
+    int32_t& codec = m_header.video.codec;
+    if (codec == TZ_VIDEO_MPEG4 || codec == TZ_VIDEO_H264_ALT) {
+        m_esParser = CreateESParser(codec);
+    } else if ((m_esParser = CreateDetectedESParser(payload))) {
+        codec = m_esParser->GetEncodeType() == TZ_VIDEO_MPEG4 ? TZ_VIDEO_MPEG4 : TZ_VIDEO_H264_ALT;
+    }
+}
+
+}  // namespace Korvane::Tessaro

@@ -1,0 +1,103 @@
+#include "streamanalzyer/wav/wavstream.h"
+
+#include "base/codetable.h"
+#include "streamanalzyer/audioformat.h"
+
+namespace Korvane::Tessaro {
+namespace {
+
+constexpr size_t kDefaultFrameSize = 4096;
+
+constexpr CodePair kCodecs[] = {{kWavePcm, TZ_AUDIO_PCM16}, {kWaveImaAdpcm, TZ_AUDIO_IMA_ADPCM}};
+
+size_t FrameSizeOf(const WaveFormat& format)
+{
+    return format.tag == kWaveImaAdpcm && format.blockSize != 0 ? format.blockSize : kDefaultFrameSize;
+}
+
+}  // namespace
+
+void CWavStream::OnInputDropped(DropReason /*reason*/)
+{
+    m_nextOffset = 0;
+    if (m_phase == Phase::kChunks) {
+        m_phase = Phase::kForm;
+    }
+}
+
+size_t CWavStream::CutFrames(CLogicData& data)
+{
+    if (m_phase == Phase::kForm) {
+        FindForm(data);
+    }
+    if (m_phase == Phase::kChunks) {
+        FindDataChunk(data);
+    }
+    const size_t position = data.ClampedPositionOf(m_nextOffset);
+    return m_phase == Phase::kSamples ? CutSamples(data, position) : position;
+}
+
+void CWavStream::FindForm(CLogicData& data)
+{
+    const size_t form = data.FindWord(0, FourCC("WAVE"));
+    if (form == kNotFound) {
+        m_nextOffset = data.OffsetOf(data.SearchedUpTo(0));
+    } else {
+        m_nextOffset = data.OffsetOf(form + sizeof(uint32_t));
+        m_phase = Phase::kChunks;
+    }
+}
+
+void CWavStream::FindDataChunk(CLogicData& data)
+{
+    for (size_t at = 0;
+         data.IsValidRange(at = data.ClampedPositionOf(m_nextOffset), RiffChunkHeader::kSize);) {
+        const RiffChunkHeader chunk(data.Reader(at, RiffChunkHeader::kSize));
+        const size_t content = at + RiffChunkHeader::kSize;
+        if (chunk.id == FourCC("data")) {
+            m_nextOffset = data.OffsetOf(content);
+            m_bytesLeft = chunk.size;
+            m_phase = Phase::kSamples;
+            return;
+        }
+        if (chunk.id == FourCC("fmt ")) {
+            const size_t size = std::min<size_t>(chunk.size, WaveFormat::kSize);
+            if (!data.Await(content, size)) {
+                return;
+            }
+            m_format = WaveFormat(data.Reader(content, size));
+        }
+        m_nextOffset += static_cast<int64_t>(chunk.Stride());
+    }
+}
+
+size_t CWavStream::CutSamples(CLogicData& data, size_t position)
+{
+    while (m_bytesLeft != 0) {
+        const size_t length = std::min(FrameSizeOf(m_format), m_bytesLeft);
+        if (!data.Await(position, length)) {
+            return position;
+        }
+        TZ_FRAME_INFO frame{};
+        FillAudioInfo(frame);
+        SetBytes(frame, data.GetData(position, length));
+        frame.frameSeq = m_frameHelper.NextAudioSeq();
+        data.SetFrameOffsets(position, position, position + length);
+        Emit(frame);
+        position += length;
+        m_bytesLeft -= length;
+    }
+    return data.Size();
+}
+
+void CWavStream::FillAudioInfo(TZ_FRAME_INFO& frame) const
+{
+    frame.frameType = TZ_FRAME_AUDIO;
+    frame.streamType = TZ_STREAM_WAV;
+    frame.encodeType = MapCode(kCodecs, m_format.tag);
+    frame.channels = m_format.channels;
+    frame.samplesPerSec = m_format.samplesPerSec;
+    frame.bitsPerSample = m_format.bitsPerSample == 8 ? 8 : 16;
+}
+
+}  // namespace Korvane::Tessaro
