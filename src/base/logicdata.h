@@ -63,6 +63,25 @@ public:
 
     bool IsAwaiting() const { return OffsetOf(Size()) < m_awaitedEnd; }
 
+    // A file analyzer says this between calls, before the bytes that close its pass.
+    void MarkEndOfFile()
+    {
+        m_fileEnd = OffsetOf(Size());
+        m_awaitedEnd = 0;
+    }
+
+    // Whether the file is known to end before the range does. Never true of a live stream.
+    bool PassesEndOfFile(size_t position, size_t length) const
+    {
+        return OffsetOf(position) + static_cast<int64_t>(length) > m_fileEnd;
+    }
+
+    // As Await, for a range that reaches beyond a frame: the last frame of a file has nothing to wait for.
+    bool AwaitLookAhead(size_t position, size_t length)
+    {
+        return PassesEndOfFile(position, length) || Await(position, length);
+    }
+
     // The range as contiguous bytes; empty when it is not all there.
     ByteSpan GetData(uint64_t position, uint64_t length)
     {
@@ -171,6 +190,7 @@ private:
     ByteSpan m_block;
     int64_t m_baseOffset = 0;
     int64_t m_awaitedEnd = 0;
+    int64_t m_fileEnd = INT64_MAX;
     FrameOffsets m_frameOffsets;
 };
 

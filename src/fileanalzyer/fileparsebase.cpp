@@ -32,6 +32,7 @@ Result CFileParseBase::ParseFileSegment(const FilePtr& file, IIndexCallBack& sin
         Parse({block.get(), count});
         SetProgress(m_bytesRead, totalBytes);
     }
+    m_parseData.MarkEndOfFile();
     Parse(kClosingBytes);
     return reader.Failed() && !StopRequested() ? TZ_ERR_FILE_READ : m_result;
 }

@@ -1,12 +1,21 @@
 #include "streamanalzyer/streamparsebase.h"
 
 namespace Korvane::Tessaro {
+namespace {
+
+template <typename Predicate>
+size_t FindCode(const CLogicData& data, size_t from, Prefixes prefixes, Predicate accept)
+{
+    return prefixes.empty() ? data.ScanWords(from, accept) : data.FindWord(from, prefixes, accept);
+}
+
+}  // namespace
 
 size_t CStreamParseBase::CutFrames(CLogicData& data)
 {
     const auto isStartCode = [this](uint32_t word) { return IsStartCode(m_startCode = word); };
     size_t position = data.PositionOf(m_examinedOffset);
-    for (size_t start = 0; (start = data.ScanWords(position, isStartCode)) != kNotFound;) {
+    for (size_t start = 0; (start = FindCode(data, position, CodePrefixes(), isStartCode)) != kNotFound;) {
         TZ_FRAME_INFO frame{};
         if (!DescribeFrame(data, start, frame)) {
             return start;
@@ -45,11 +54,22 @@ bool CStreamParseBase::DescribeFrame(CLogicData& data, size_t start, TZ_FRAME_IN
     return true;
 }
 
+size_t CStreamParseBase::FindEndCode(const CLogicData& data, size_t start)
+{
+    return m_endSearch.Find(data, start + kCodeSize, [&](size_t from) {
+        return FindCode(data, from, CodePrefixes(), [this](uint32_t word) { return IsEndCode(word); });
+    });
+}
+
+bool CStreamParseBase::LacksEndCode(const CLogicData& data, size_t end) const
+{
+    const auto word = data.WordAt(end);
+    return word && !IsEndCode(*word) && !data.PassesEndOfFile(end, kCodeSize);
+}
+
 bool CStreamParseBase::FindFrameEnd(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)
 {
-    const size_t end = m_endSearch.Find(data, start + kCodeSize, [&](size_t from) {
-        return data.ScanWords(from, [this](uint32_t word) { return IsEndCode(word); });
-    });
+    const size_t end = FindEndCode(data, start);
     if (end == kNotFound) {
         return false;
     }

@@ -26,6 +26,9 @@ protected:
     // Whether the word may follow a frame.
     virtual bool IsEndCode(uint32_t word) const { return IsStartCode(word); }
 
+    // How the start and end codes begin. A format that passes over long stretches names them, for speed.
+    virtual Prefixes CodePrefixes() const { return {}; }
+
     // Describes the frame at `start` in the zeroed record, frameDataLen being the bytes it occupies. False
     // waits for more input; the step is then asked again, so it changes no state before it is sure.
     virtual bool ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_INFO& frame) = 0;
@@ -43,6 +46,15 @@ protected:
 
     // The code at the start of the frame being parsed.
     uint32_t CurrentCode() const { return m_startCode; }
+
+    // The first end code behind the code at `start`, or kNotFound. No byte is searched twice.
+    size_t FindEndCode(const CLogicData& data, size_t start);
+
+    // Whether the word at `end`, behind a frame, is there and is no end code. A file's end is as good as one.
+    bool LacksEndCode(const CLogicData& data, size_t end) const;
+
+    // For a parser that takes a stream over from another: no frame begins before this stream offset.
+    void BeginAt(int64_t offset) { m_examinedOffset = offset; }
 
     // For ParseFrameHeader to return on a header that cannot be believed.
     static bool RejectHeader(TZ_FRAME_INFO& frame, size_t length = kCodeSize)
