@@ -1,26 +1,20 @@
 #include "streamanalzyer/raw/rawmpeg4stream.h"
 
-#include "streamanalzyer/audioformat.h"
 #include "streamanalzyer/raw/rawframe.h"
 
 namespace Korvane::Tessaro {
-namespace {
-
-constexpr uint32_t kAudioCode = StartCode(0xF0);
-
-}  // namespace
 
 bool CRawMPEG4Stream::IsStartCode(uint32_t word) const
 {
     return word == StartCode(Mpeg4::kVop) || word == StartCode(Mpeg4::kSequence) ||
            word == StartCode(Mpeg4::kFirstObject) || word == StartCode(Mpeg4::kSecondObject) ||
-           word == kAudioCode;
+           word == kPureAudioCode;
 }
 
 bool CRawMPEG4Stream::ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)
 {
-    return CurrentCode() == kAudioCode ? ParseAudioFrame(data, start, frame)
-                                       : ParseVideoFrame(data, start, frame);
+    return CurrentCode() == kPureAudioCode ? ParseAudioFrame(data, start, frame)
+                                           : ParseVideoFrame(data, start, frame);
 }
 
 void CRawMPEG4Stream::CheckFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)
@@ -38,19 +32,13 @@ bool CRawMPEG4Stream::CheckAudioFrameEnd(const CLogicData& data, size_t end) con
 bool CRawMPEG4Stream::ParseAudioFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)
 {
     const size_t headerSize = AudioHeaderSize();
-    CByteReader header = data.Reader(start, headerSize);
-    const uint8_t encodeType = header.Skip(kCodeSize).U8();
-    const uint8_t rateIndex = header.U8();
-    const size_t length = headerSize + header.U16LE();
+    const size_t length = headerSize + PureAudioLength(data, start);
     if (!data.Await(start, length + kCodeSize)) {
         return false;
     }
     SetBytes(frame, data.GetData(start, length), headerSize);
-    frame.frameType = TZ_FRAME_AUDIO;
-    frame.streamType = TZ_STREAM_AUDIO;
+    DescribePureAudio(data, start, TZ_STREAM_AUDIO, frame);
     frame.frameSeq = m_frameHelper.NextAudioSeq();
-    frame.channels = 1;
-    SetKVAudioFormat(frame, encodeType, rateIndex);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "streamanalzyer/es/mpeg4esparser.h"
 #include "streamanalzyer/framehelper.h"
+#include "streamanalzyer/pureaudio.h"
 #include "streamanalzyer/streamparsebase.h"
 
 namespace Korvane::Tessaro {
@@ -15,7 +16,7 @@ public:
     int32_t GetStreamType() const final { return TZ_STREAM_MPEG4; }
 
 protected:
-    virtual size_t AudioHeaderSize() const { return 8; }
+    virtual size_t AudioHeaderSize() const { return kShortAudioHeaderSize; }
 
     // Whether a start code stands behind the audio frame that ends at `end`.
     virtual bool CheckAudioFrameEnd(const CLogicData& data, size_t end) const;
@@ -41,7 +42,7 @@ private:
 // The stream inside the HB format: eight more bytes end an audio header, and anything may follow the payload.
 class CRawMPEG4StreamEx final : public CRawMPEG4Stream {
 private:
-    size_t AudioHeaderSize() const override { return 16; }
+    size_t AudioHeaderSize() const override { return kLongAudioHeaderSize; }
     bool CheckAudioFrameEnd(const CLogicData& /*data*/, size_t /*end*/) const override { return true; }
 };
 
