@@ -3,7 +3,21 @@
 #include "streamanalzyer/hik/hikprivatestream.h"
 #include "streamanalzyer/hik/hikpsstream.h"
 #include "streamanalzyer/kvav/kvavstream.h"
+#include "streamanalzyer/kvold/kvoldstream.h"
 #include "streamanalzyer/liyuan/liyuanstream.h"
+#include "streamanalzyer/makers/dalistream.h"
+#include "streamanalzyer/makers/dvrstream.h"
+#include "streamanalzyer/makers/h3cstream.h"
+#include "streamanalzyer/makers/hengyistream.h"
+#include "streamanalzyer/makers/huanghestream.h"
+#include "streamanalzyer/makers/ifvstream.h"
+#include "streamanalzyer/makers/langchistream.h"
+#include "streamanalzyer/makers/lvffstream.h"
+#include "streamanalzyer/makers/mdvrxstream.h"
+#include "streamanalzyer/makers/pu8000stream.h"
+#include "streamanalzyer/makers/sanlistream.h"
+#include "streamanalzyer/makers/tdwystream.h"
+#include "streamanalzyer/makers/zwsjstream.h"
 #include "streamanalzyer/raw/rawh265stream.h"
 #include "streamanalzyer/raw/rawmpeg2stream.h"
 #include "streamanalzyer/raw/rawmpeg4stream.h"
@@ -33,6 +47,20 @@ std::unique_ptr<IStreamAnalzyer> CStreamTypeDetector::CreateStreamAnalyzer(int32
         case TZ_STREAM_HIK_PS: return std::make_unique<CHikPsStream>();
         case TZ_STREAM_STAR: return std::make_unique<CStarStream>();
         case TZ_STREAM_LIYUAN: return std::make_unique<CLiyuanStream>();
+        case TZ_STREAM_HENGYI: return std::make_unique<CHengYiStream>();
+        case TZ_STREAM_HUANGHE: return std::make_unique<CHuangHeStream>();
+        case TZ_STREAM_LANGCHI: return std::make_unique<CLangChiStream>();
+        case TZ_STREAM_TDWY: return std::make_unique<CTdwyStream>();
+        case TZ_STREAM_DALI: return std::make_unique<CDaliStream>();
+        case TZ_STREAM_LVFF: return std::make_unique<CLvffStream>();
+        case TZ_STREAM_H3C: return std::make_unique<CH3cStream>();
+        case TZ_STREAM_MDVRX: return std::make_unique<CMdvrxStream>();
+        case TZ_STREAM_PU8000: return std::make_unique<CPu8000Stream>();
+        case TZ_STREAM_DVR: return std::make_unique<CDvrStream>();
+        case TZ_STREAM_IFV: return std::make_unique<CIfvStream>();
+        case TZ_STREAM_ZWSJ: return std::make_unique<CZwsjStream>();
+        case TZ_STREAM_SANLI: return std::make_unique<CSanliStream>();
+        case TZ_STREAM_KVOLD: return std::make_unique<CKVOldStream>();
         default: return nullptr;
     }
 }

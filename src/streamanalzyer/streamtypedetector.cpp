@@ -4,7 +4,17 @@
 #include "streamanalzyer/hik/hikprivatestream.h"
 #include "streamanalzyer/hik/hikpsstream.h"
 #include "streamanalzyer/kvav/kvavheader.h"
+#include "streamanalzyer/kvold/newstream.h"
 #include "streamanalzyer/liyuan/liyuanstream.h"
+#include "streamanalzyer/makers/dalistream.h"
+#include "streamanalzyer/makers/dvrstream.h"
+#include "streamanalzyer/makers/h3cstream.h"
+#include "streamanalzyer/makers/hengyistream.h"
+#include "streamanalzyer/makers/langchistream.h"
+#include "streamanalzyer/makers/pu8000stream.h"
+#include "streamanalzyer/makers/sanlistream.h"
+#include "streamanalzyer/makers/tdwystream.h"
+#include "streamanalzyer/makers/zwsjstream.h"
 #include "streamanalzyer/mpeg-2/pes.h"
 #include "streamanalzyer/rm/rmheader.h"
 #include "streamanalzyer/star/starstream.h"
@@ -12,19 +22,7 @@
 namespace Korvane::Tessaro {
 namespace {
 
-constexpr uint32_t kKVOldAudioCode = StartCode(0xF0);
-constexpr uint32_t kHbChunkCode = StartCode(0xF2);
-constexpr uint32_t kHengYiCode = StartCode(0xC7);
 constexpr uint32_t kEbmlId = 0x1A45DFA3;
-constexpr uint32_t kH3cSync = 0x57130000;
-constexpr uint32_t kDaliSync = 0x55AAAA55;
-constexpr uint32_t kSanliSync = 0x000D5354;
-constexpr uint32_t kDvrSync = 0x10000902;
-constexpr uint32_t kDvrKeySync = 0x90000902;
-constexpr uint32_t kTdwyVideoSync = 0x00000002;
-constexpr uint32_t kTdwyAudioSync = 0x0001A000;
-constexpr uint32_t kTdwyOtherSync = 0x00011600;
-constexpr uint32_t kLittleEndianOne = 0x01000000;
 constexpr uint8_t kTsSyncByte = 0x47;
 
 using Guid = std::array<uint8_t, 16>;
@@ -70,11 +68,10 @@ int32_t ProbeRiff(const CCandidate& at)
 }
 
 // A video header of the NEW format, in any of its modes, has a start code right behind it.
-bool ProbeNewStream(const CCandidate& at, std::initializer_list<size_t> headerSizes)
+bool ProbeNewStream(const CLogicData& data, size_t position)
 {
-    return std::ranges::any_of(headerSizes, [&](size_t size) {
-        const auto word = at.Word(size);
-        return word && (*word <= 1 || HasStartCodePrefix(*word));
+    return std::ranges::any_of(CNewStream::kModes, [&](CNewStream::Mode mode) {
+        return CNewStream::FitsMode(data, position, mode).value_or(false);
     });
 }
 
@@ -82,8 +79,8 @@ bool ProbeNewStream(const CCandidate& at, std::initializer_list<size_t> headerSi
 bool ProbeKVOldAudio(const CCandidate& at)
 {
     const size_t length = CByteReader(at.Bytes(6, 2)).U16LE();
-    const auto follows = [&](size_t next) { return at.Has(next, 8) && at.Word(next) == kKVOldAudioCode; };
-    return follows(length + 8) || follows(length + 16);
+    const auto follows = [&](size_t next) { return at.Has(next, 8) && at.Word(next) == kPureAudioCode; };
+    return follows(length + kShortAudioHeaderSize) || follows(length + kLongAudioHeaderSize);
 }
 
 bool ProbeLiyuan(const CCandidate& at)
@@ -106,10 +103,10 @@ bool ProbeTs(const CCandidate& at)
 
 bool ProbePu8000(const CCandidate& at)
 {
-    constexpr size_t kHeaderSize = 24;
+    constexpr size_t kHeaderSize = CPu8000Stream::kHeaderSize;
     const auto isHeader = [&](uint64_t offset) {
-        return at.Has(offset, kHeaderSize) && at.Word(offset) == kLittleEndianOne &&
-               at.Word(offset + 4) == kLittleEndianOne;
+        return at.Has(offset, kHeaderSize) && at.Word(offset) == CPu8000Stream::kSync &&
+               at.Word(offset + 4) == CPu8000Stream::kSync;
     };
     return isHeader(0) && isHeader(at.Length(16) + kHeaderSize);
 }
@@ -134,8 +131,22 @@ int32_t ProbeMediaHeader(const CCandidate& at)
 
 bool ProbeTdwy(const CCandidate& at)
 {
-    const auto next = at.Word(at.Length(20) + 32);
-    return next == kTdwyVideoSync || next == kTdwyAudioSync || next == kTdwyOtherSync;
+    return CTdwyStream::IsSync(at.Word(at.Length(20) + CTdwyStream::kHeaderSize).value_or(0));
+}
+
+bool ProbeSanli(const CCandidate& at)
+{
+    return at.Word(at.Length(4) + CSanliStream::kHeaderSize) == CSanliStream::kSync;
+}
+
+bool ProbeDali(const CCandidate& at)
+{
+    return CDaliStream::FramingOf(at.Bytes(0, CDaliStream::kFileHeaderSize)).has_value();
+}
+
+bool ProbeLangChi(const CCandidate& at)
+{
+    return at.Has(0, CLangChiStream::kExtensionSize) && at.BeginsWith(CLangChiStream::kExtensionMagic);
 }
 
 bool ProbeRealMedia(const CCandidate& at)
@@ -216,13 +227,9 @@ int32_t CStreamTypeDetector::ProbeSignature(CLogicData& data, uint32_t word, siz
         case FourCC("RIFF"): return ProbeRiff(at);
         case kKVAVHeaderMagic:
         case kKVAVTrailerMagic: return If(IsValidKVAVHeader(at.Bytes(0, kKVAVHeaderSize)), TZ_STREAM_KVAV);
-        case StartCode(0xFB):
-        case StartCode(0xFD): return If(ProbeNewStream(at, {16, 8, 20}), TZ_STREAM_KVOLD);
-        case StartCode(0xFA):
-        case StartCode(0xFC): return If(ProbeNewStream(at, {8, 16, 12}), TZ_STREAM_KVOLD);
-        case kHbChunkCode: return If(Seen(kHb, 6), TZ_STREAM_KVOLD);
-        case FourCC("KVPT"): return If(Seen(kKvpt, 6), TZ_STREAM_KVOLD);
-        case kKVOldAudioCode: return If(ProbeKVOldAudio(at) && Seen(kKVOldAudio, 12), TZ_STREAM_KVOLD);
+        case CKVOldParser::kHBChunkCode: return If(Seen(kHb, 6), TZ_STREAM_KVOLD);
+        case CKVOldParser::kKVPTCode: return If(Seen(kKvpt, 6), TZ_STREAM_KVOLD);
+        case kPureAudioCode: return If(ProbeKVOldAudio(at) && Seen(kKVOldAudio, 12), TZ_STREAM_KVOLD);
         case kPackStartCode: return ScanProgramStream(data, position);
         case LoadU32BE(kAsfFileProperties.data()):
             return If(at.BeginsWith(kAsfFileProperties), TZ_STREAM_ASF);
@@ -232,29 +239,32 @@ int32_t CStreamTypeDetector::ProbeSignature(CLogicData& data, uint32_t word, siz
         case kEbmlId: return If(atWindowStart, TZ_STREAM_MKV);
         case FourCC("4HKH"): return If(atWindowStart, TZ_STREAM_HIK_PRIVATE);
         case kLiyuanHeaderMagic: return If(ProbeLiyuan(at), TZ_STREAM_LIYUAN);
-        case kH3cSync: return If(Seen(kH3c, 6), TZ_STREAM_H3C);
-        case kHengYiCode: return If(Seen(kHengYi, 6), TZ_STREAM_HENGYI);
+        case CH3cStream::kSync: return If(Seen(kH3c, 6), TZ_STREAM_H3C);
+        case CHengYiStream::kSync: return If(Seen(kHengYi, 6), TZ_STREAM_HENGYI);
         case FourCC("HHDV"): return If(atWindowStart, TZ_STREAM_HUANGHE);
-        case FourCC("DALI"): return If(at.BeginsWith("DALI264") || at.BeginsWith("DALIMP4"), TZ_STREAM_DALI);
-        case kDaliSync: return If(Seen(kDali, 6), TZ_STREAM_DALI);
+        case CDaliStream::kFileHeaderCode: return If(ProbeDali(at), TZ_STREAM_DALI);
+        case CDaliStream::kSync: return If(Seen(kDali, 6), TZ_STREAM_DALI);
         case FourCC("LVFF"):
         case FourCC("lvf "): return If(Seen(kLvff, 2), TZ_STREAM_LVFF);
         case FourCC("pu80"): return If(Seen(kPu8000, 3), TZ_STREAM_PU8000);
-        case kLittleEndianOne:
+        case CPu8000Stream::kSync:  // a Hik group begins alike
             return ProbePu8000(at) ? TZ_STREAM_PU8000 : If(ProbeHikGroup(at), TZ_STREAM_HIK_PRIVATE);
         case FourCC("STAR"): return If(Seen(kStar, 3), TZ_STREAM_STAR);
         case kStarBlockMagic: return If(Seen(kStar, 2), TZ_STREAM_STAR);
         case FourCC("MDVR"): return at.Byte(4) == 'X' ? TZ_STREAM_MDVRX : If(at.Has(4, 1), TZ_STREAM_H264);
-        case kSanliSync: return If(at.Word(at.Length(4) + 32) == kSanliSync, TZ_STREAM_SANLI);
-        case FourCC("LAUN"): return If(at.Has(0, 60) && at.BeginsWith("LAUNCHDIGITAL"), TZ_STREAM_LANGCHI);
+        case CSanliStream::kSync: return If(ProbeSanli(at), TZ_STREAM_SANLI);
+        case FourCC("LAUN"): return If(ProbeLangChi(at), TZ_STREAM_LANGCHI);
         case LoadU32BE(kIfvFileObject.data()): return If(at.BeginsWith(kIfvFileObject), TZ_STREAM_IFV);
-        case kDvrSync:
-        case kDvrKeySync: return If(Seen(kDvr, 5), TZ_STREAM_DVR);
-        case kTdwyVideoSync: return If(ProbeTdwy(at), TZ_STREAM_TDWY);
         case kHikMediaHeaderMagic: return ProbeMediaHeader(at);
+        case CDvrStream::kSync:
+        case CDvrStream::kOtherSync: return If(Seen(kDvr, 5), TZ_STREAM_DVR);
+        case CTdwyStream::kVideoSync: return If(ProbeTdwy(at), TZ_STREAM_TDWY);
         default: break;
     }
-    if (PrefixOf(word) == PrefixOf(FourCC("JVS "))) {
+    if (CNewStream::IsVideoCode(word)) {
+        return If(ProbeNewStream(data, position), TZ_STREAM_KVOLD);
+    }
+    if (CZwsjStream::IsSync(word)) {
         return If(Seen(kZwsj, 6), TZ_STREAM_ZWSJ);
     }
     return ProbeOtherWord(at, word, atWindowStart);

@@ -8,7 +8,9 @@
 #include "support/writers/hikps.h"
 #include "support/writers/ifvfile.h"
 #include "support/writers/kvav.h"
+#include "support/writers/kvold.h"
 #include "support/writers/liyuan.h"
+#include "support/writers/makers.h"
 #include "support/writers/mp4.h"
 #include "support/writers/raw.h"
 #include "support/writers/realmedia.h"
@@ -66,6 +68,28 @@ std::vector<Format> AllFormats()
          [] { return WriteStar(H264Clip(), StarNesting::kHikPrivate); }},
         {"StarKvav", TZ_STREAM_STAR, kBoth, [] { return WriteStar(H264Clip(), StarNesting::kKvav); }},
         {"StarLiyuan", TZ_STREAM_STAR, kBoth, [] { return WriteStar(H264Clip(), StarNesting::kLiyuan); }},
+        {"Dvr", TZ_STREAM_DVR, kBoth, [] { return WriteDvr(H264Clip()); }},
+        {"HuangHe", TZ_STREAM_HUANGHE, kBoth, [] { return WriteHuangHe(Mpeg4Clip()); }},
+        {"Lvff", TZ_STREAM_LVFF, kBoth, [] { return WriteLvff(H264Clip()); }},
+        {"Sanli", TZ_STREAM_SANLI, kBoth, [] { return WriteSanli(Mpeg4Clip()); }},
+        {"Pu8000", TZ_STREAM_PU8000, kBoth, [] { return WritePu8000(H264Clip()); }},
+        {"Tdwy", TZ_STREAM_TDWY, kBoth, [] { return WriteTdwy(Mpeg4Clip()); }},
+        {"HengYi", TZ_STREAM_HENGYI, kBoth, [] { return WriteHengYi(H264Clip()); }},
+        {"LangChi", TZ_STREAM_LANGCHI, kBoth, [] { return WriteLangChi(Mpeg4Clip()); }},
+        {"Mdvrx", TZ_STREAM_MDVRX, kBoth, [] { return WriteMdvrx(H264Clip()); }},
+        {"Zwsj", TZ_STREAM_ZWSJ, kBoth, [] { return WriteZwsj(Mpeg4Clip()); }},
+        {"DaliH264", TZ_STREAM_DALI, kBoth, [] { return WriteDaliH264(H264Clip()); }},
+        {"DaliMpeg4", TZ_STREAM_DALI, kBoth, [] { return WriteDaliMpeg4(Mpeg4Clip()); }},
+        {"H3c", TZ_STREAM_H3C, TZ_PARSE_STREAM, [] { return WriteH3c(H264Clip()); }},
+        {"IfvStream", TZ_STREAM_IFV, TZ_PARSE_STREAM, [] { return WriteIfvStream(H264Clip()); }},
+        {"Kvpt", TZ_STREAM_KVOLD, kBoth, [] { return WriteKvpt(Mpeg4Clip()); }},
+        {"Hb", TZ_STREAM_KVOLD, TZ_PARSE_STREAM, [] { return WriteHb(Mpeg4Clip()); }},
+        {"NewMode4", TZ_STREAM_KVOLD, kBoth, [] { return WriteNew(H264Clip(), {.mode = 4}); }},
+        {"NewMode192", TZ_STREAM_KVOLD, kBoth,
+         [] {
+             return WriteNew(Mpeg4Clip(), {192, false});
+         }},
+        {"NewMode193", TZ_STREAM_KVOLD, kBoth, [] { return WriteNew(H264Clip(), {.mode = 193}); }},
     };
 }
 
