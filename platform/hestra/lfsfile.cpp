@@ -15,6 +15,16 @@ static_assert(sizeof(off_t) == sizeof(int64_t), "build with _FILE_OFFSET_BITS=64
 
 #if defined(_WIN32)
 constexpr int kSystemFlags = O_BINARY | O_NOINHERIT;
+
+int64_t pread(int descriptor, void* bytes, unsigned size, int64_t offset)
+{
+    return lseek(descriptor, offset, SEEK_SET) < 0 ? -1 : ::read(descriptor, bytes, size);
+}
+
+int64_t pwrite(int descriptor, const void* bytes, unsigned size, int64_t offset)
+{
+    return lseek(descriptor, offset, SEEK_SET) < 0 ? -1 : ::write(descriptor, bytes, size);
+}
 #else
 constexpr int kSystemFlags = O_CLOEXEC;
 #endif
@@ -24,14 +34,15 @@ constexpr int64_t kMaxTransfer = 1 << 30;
 
 // Repeats a read or write until all bytes are moved or it can move no more.
 template <typename Byte, typename Operation>
-int64_t transfer(Byte* bytes, int64_t count, Operation operation)
+int64_t transfer(int descriptor, int64_t& position, Byte* bytes, int64_t count, Operation operation)
 {
     int64_t done = 0;
     while (done < count) {
-        const int64_t moved =
-            operation(bytes + done, static_cast<unsigned>(std::min(count - done, kMaxTransfer)));
+        const int64_t moved = operation(
+            descriptor, bytes + done, static_cast<unsigned>(std::min(count - done, kMaxTransfer)), position);
         if (moved > 0) {
             done += moved;
+            position += moved;
         } else if (moved == 0 || errno != EINTR) {
             break;
         }
@@ -44,6 +55,7 @@ int64_t transfer(Byte* bytes, int64_t count, Operation operation)
 bool CLfsFile::open(const char* path, uint32_t flags)
 {
     close();
+    m_position = 0;
     const int access = flags & kReadWrite ? O_RDWR : flags & kWrite ? O_WRONLY : O_RDONLY;
     m_descriptor =
         ::open(path, access | (flags & kCreate ? O_CREAT | O_TRUNC : 0) | kSystemFlags, kPermissions);
@@ -64,29 +76,28 @@ void CLfsFile::close()
 
 int64_t CLfsFile::read(void* buffer, int64_t count)
 {
-    return transfer(static_cast<char*>(buffer), count,
-                    [this](char* bytes, unsigned size) { return ::read(m_descriptor, bytes, size); });
+    return transfer(m_descriptor, m_position, static_cast<char*>(buffer), count, pread);
 }
 
 int64_t CLfsFile::write(const void* data, int64_t count)
 {
-    return transfer(static_cast<const char*>(data), count,
-                    [this](const char* bytes, unsigned size) { return ::write(m_descriptor, bytes, size); });
+    return transfer(m_descriptor, m_position, static_cast<const char*>(data), count, pwrite);
 }
 
 bool CLfsFile::seek(int64_t offset, Origin origin)
 {
-    const int whence = origin == Origin::kBegin ? SEEK_SET : origin == Origin::kCurrent ? SEEK_CUR : SEEK_END;
-    return lseek(m_descriptor, offset, whence) >= 0;
+    const int64_t base = origin == Origin::kBegin ? 0 : origin == Origin::kCurrent ? m_position : getLength();
+    if (!isOpen() || offset < -base || offset > INT64_MAX - base) {
+        return false;
+    }
+    m_position = base + offset;
+    return true;
 }
 
 // Seeking, unlike fstat, also measures a disk that is opened as a device.
 int64_t CLfsFile::getLength()
 {
-    const off_t position = lseek(m_descriptor, 0, SEEK_CUR);
-    const off_t length = lseek(m_descriptor, 0, SEEK_END);
-    lseek(m_descriptor, position, SEEK_SET);
-    return std::max<int64_t>(length, 0);
+    return std::max<int64_t>(lseek(m_descriptor, 0, SEEK_END), 0);
 }
 
 }  // namespace Korvane::Hestra

@@ -35,6 +35,7 @@ public:
 
 private:
     int m_descriptor = -1;
+    int64_t m_position = 0;  // kept here, so that a seek costs no system call
 };
 
 }  // namespace Korvane::Hestra
