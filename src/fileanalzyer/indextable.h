@@ -19,7 +19,7 @@ public:
     size_t Size() const;
     std::optional<FILE_INDEX_INFO> At(size_t n) const;
 
-    // The first record with that frame offset.
+    // The first record with that frame offset; one that has bytes goes before one that has none.
     std::optional<FILE_INDEX_INFO> Find(int64_t frameOffset) const;
 
     // Copies the first `max` records that match a TZ_FRAME_FILTER to the arrays that are not null, and counts

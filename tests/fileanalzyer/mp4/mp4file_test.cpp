@@ -60,7 +60,7 @@ Mp4Track Track(uint32_t count, const std::string& handler = "vide")
 
 Bytes Replace(Bytes bytes, std::string_view type, ptrdiff_t distance, const Bytes& patch)
 {
-    std::ranges::copy(patch, std::ranges::search(bytes, FromText(type)).begin() + distance);
+    std::ranges::copy(patch, std::search(bytes.begin(), bytes.end(), type.begin(), type.end()) + distance);
     return bytes;
 }
 

@@ -118,7 +118,8 @@ StoredVideo StoreMpeg4(const Clip& clip)
 {
     constexpr uint8_t kVisualObjectType = 0x20;
     const Bytes& first = clip[0].bytes;
-    const Bytes header(first.begin(), std::ranges::search(first, FromHex("000001B3")).begin());
+    const Bytes group = FromHex("000001B3");
+    const Bytes header(first.begin(), std::search(first.begin(), first.end(), group.begin(), group.end()));
     StoredVideo video = {
         .entry = Mp4VideoEntry("mp4v", clip[0].width, clip[0].height, Mp4Esds(kVisualObjectType, header)),
         .expected = clip};
