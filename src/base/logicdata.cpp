@@ -15,7 +15,7 @@ void CLogicData::Consume(size_t position)
 void CLogicData::DropAll()
 {
     Consume(Size());
-    m_awaitedEnd = 0;
+    StopAwaiting();
 }
 
 // A range that begins in the kept bytes: what it needs of the block moves behind them.

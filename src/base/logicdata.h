@@ -81,6 +81,8 @@ public:
     {
         return PassesEndOfFile(position, length) || Await(position, length);
     }
+    // At the end of the stream, what was awaited will not come.
+    void StopAwaiting() { m_awaitedEnd = 0; }
 
     // The range as contiguous bytes; empty when it is not all there.
     ByteSpan GetData(uint64_t position, uint64_t length)

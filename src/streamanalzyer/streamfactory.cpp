@@ -18,6 +18,10 @@
 #include "streamanalzyer/makers/sanlistream.h"
 #include "streamanalzyer/makers/tdwystream.h"
 #include "streamanalzyer/makers/zwsjstream.h"
+#include "streamanalzyer/mpeg-2/kvpsstream.h"
+#include "streamanalzyer/mpeg-2/psstream.h"
+#include "streamanalzyer/mpeg-2/tsstream.h"
+#include "streamanalzyer/mpeg-2/vobstream.h"
 #include "streamanalzyer/raw/rawh265stream.h"
 #include "streamanalzyer/raw/rawmpeg2stream.h"
 #include "streamanalzyer/raw/rawmpeg4stream.h"
@@ -33,6 +37,10 @@ std::unique_ptr<IStreamAnalzyer> CStreamTypeDetector::CreateStreamAnalyzer(int32
 {
     switch (streamType) {
         case TZ_STREAM_KVAV: return std::make_unique<CKVAVStream>();
+        case TZ_STREAM_PS: return std::make_unique<CPSStream>();
+        case TZ_STREAM_KVPS: return std::make_unique<CKVPSStream>();
+        case TZ_STREAM_VOB: return std::make_unique<CVOBStream>();
+        case TZ_STREAM_TS: return std::make_unique<CTSStream>();
         case TZ_STREAM_H264: return std::make_unique<CRawH264Stream>();
         case TZ_STREAM_H265: return std::make_unique<CRawH265Stream>();
         case TZ_STREAM_MPEG2: return std::make_unique<CRawMPEG2Stream>();

@@ -16,6 +16,7 @@
 #include "streamanalzyer/makers/tdwystream.h"
 #include "streamanalzyer/makers/zwsjstream.h"
 #include "streamanalzyer/mpeg-2/pes.h"
+#include "streamanalzyer/mpeg-2/tsstream.h"
 #include "streamanalzyer/rm/rmheader.h"
 #include "streamanalzyer/star/starstream.h"
 
@@ -24,6 +25,15 @@ namespace {
 
 constexpr uint32_t kEbmlId = 0x1A45DFA3;
 constexpr uint8_t kTsSyncByte = 0x47;
+constexpr uint32_t kH3cSync = 0x57130000;
+constexpr uint32_t kDaliSync = 0x55AAAA55;
+constexpr uint32_t kSanliSync = 0x000D5354;
+constexpr uint32_t kDvrSync = 0x10000902;
+constexpr uint32_t kDvrKeySync = 0x90000902;
+constexpr uint32_t kTdwyVideoSync = 0x00000002;
+constexpr uint32_t kTdwyAudioSync = 0x0001A000;
+constexpr uint32_t kTdwyOtherSync = 0x00011600;
+constexpr uint32_t kLittleEndianOne = 0x01000000;
 
 using Guid = std::array<uint8_t, 16>;
 constexpr Guid kAsfFileProperties = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
@@ -91,10 +101,9 @@ bool ProbeLiyuan(const CCandidate& at)
 
 bool ProbeTs(const CCandidate& at)
 {
-    constexpr size_t kPacketSize = 188;
     constexpr size_t kFurtherPackets = 10;
     for (size_t packet = 1; packet <= kFurtherPackets; ++packet) {
-        if (at.Byte(packet * kPacketSize) != kTsSyncByte) {
+        if (at.Byte(packet * kTsPacketSize) != kTsSyncByte) {
             return false;
         }
     }

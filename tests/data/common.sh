@@ -11,6 +11,9 @@ encode() {
 video() { echo "-f lavfi -i testsrc2=size=$1:duration=$2:rate=${3:-25}"; }
 tone() { echo "-f lavfi -i sine=frequency=440:duration=$1:sample_rate=${2:-8000}"; }
 
+# flat SIZE FRAMES RATE: a small moving picture on grey, which keeps a large one cheap.
+flat() { echo "-f lavfi -i testsrc2=size=96x64:rate=$3,pad=${1/x/:}:color=gray -frames:v $2"; }
+
 # list_pictures FILE: writes FILE.pictures, a line "offset size width height type" for each picture, in
 # stream order and as FFmpeg's decoder sees it.
 list_pictures() {

@@ -12,6 +12,7 @@
 #include "support/writers/liyuan.h"
 #include "support/writers/makers.h"
 #include "support/writers/mp4.h"
+#include "support/writers/mpeg2.h"
 #include "support/writers/raw.h"
 #include "support/writers/realmedia.h"
 #include "support/writers/riff.h"
@@ -57,6 +58,23 @@ std::vector<Format> AllFormats()
         {"Wav", TZ_STREAM_WAV, kBoth, [] { return WriteWav(Filler(50000)); }},
         {"Flv", TZ_STREAM_FLV, kBoth, [] { return WriteFlv(H264Clip()); }},
         {"RealMedia", TZ_STREAM_RM, TZ_PARSE_STREAM, [] { return WriteRealMedia(Mpeg4Clip(), 500); }},
+        {"PsH264", TZ_STREAM_PS, TZ_PARSE_STREAM,
+         [] {
+             return WritePs(LoadClips({"es/hd.h264", "es/444.h264"}), kH264Type, 300);
+         }},
+        {"PsMpeg4", TZ_STREAM_PS, TZ_PARSE_STREAM, [] { return WritePs(Mpeg4Clip(), kMpeg4Type); }},
+        {"PsSvac", TZ_STREAM_PS, TZ_PARSE_STREAM, [] { return WritePs(SvacClip(), kSvacType); }},
+        {"Kvps", TZ_STREAM_KVPS, kBoth, [] { return WriteKvps(H264Clip(), 500); }},
+        {"Vob", TZ_STREAM_VOB, TZ_PARSE_STREAM,
+         [] {
+             return WriteVob(LoadClips({"es/small.m2v", "es/small.m2v"}), 512);
+         }},
+        {"VobDvd", TZ_STREAM_VOB, TZ_PARSE_STREAM, [] { return LoadMuxed("mpeg-2/dvd.vob", 3); }},
+        {"Ts", TZ_STREAM_TS, TZ_PARSE_STREAM, [] { return WriteTs(H264Clip()); }},
+        {"TsH264", TZ_STREAM_TS, TZ_PARSE_STREAM, [] { return LoadMuxed("mpeg-2/h264.ts", 1); }},
+        {"TsH265", TZ_STREAM_TS, TZ_PARSE_STREAM, [] { return LoadMuxed("mpeg-2/h265.ts", 0); }},
+        {"TsMpeg2", TZ_STREAM_TS, TZ_PARSE_STREAM, [] { return LoadMuxed("mpeg-2/mpeg2.ts", 2); }},
+        {"TsMpeg4", TZ_STREAM_TS, TZ_PARSE_STREAM, [] { return LoadMuxed("mpeg-2/mpeg4.ts", 0); }},
         {"HikPrivate", TZ_STREAM_HIK_PRIVATE, kBoth, [] { return WriteHikPrivate(H264Clip()); }},
         {"HikPs", TZ_STREAM_HIK_PS, TZ_PARSE_STREAM, [] { return WriteHikPs(H264Clip()); }},
         {"HikPsMpeg4", TZ_STREAM_HIK_PS, TZ_PARSE_STREAM,

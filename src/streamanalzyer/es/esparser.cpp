@@ -28,6 +28,25 @@ ESCodec CodecOfUnit(uint8_t id)
 
 }  // namespace
 
+TZ_FRAME_INFO CESParser::DescribeVideo(ByteSpan data)
+{
+    TZ_FRAME_INFO frame{};
+    ParseFrameInfo(data, frame);
+    frame.frameType = TZ_FRAME_VIDEO;
+    frame.frameSubType = GetFrameType(data);
+    frame.encodeType = GetEncodeType();
+    frame.deinterlace = TZ_DEINTERLACE_DEFAULT;
+    return frame;
+}
+
+bool CPictureWatch::HoldsPicture(const CESParser& parser, ByteSpan frame)
+{
+    // The last bytes searched may begin a start code.
+    m_found = m_found || parser.IsFrameStart(Slice(frame, m_searched - std::min(m_searched, kPrefixSize)));
+    m_searched = frame.size();
+    return m_found;
+}
+
 std::unique_ptr<CESParser> CreateESParser(int32_t encodeType)
 {
     switch (encodeType) {

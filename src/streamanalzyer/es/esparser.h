@@ -29,6 +29,27 @@ public:
 
     // Whether they begin an access unit, which closes the frame before them. True where a parser cannot tell.
     virtual bool IsNewFrame(ByteSpan /*data*/) const { return true; }
+
+    // The record of a frame about which its container says nothing, without its bytes.
+    TZ_FRAME_INFO DescribeVideo(ByteSpan data);
+};
+
+// Tells whether a frame that is being assembled holds a picture yet, without searching a byte twice.
+class CPictureWatch {
+public:
+    // `frame` is all of it so far.
+    bool HoldsPicture(const CESParser& parser, ByteSpan frame);
+
+    // Forgets what was found: only a picture from `position` on will count.
+    void Restart(size_t position = 0)
+    {
+        m_searched = position;
+        m_found = false;
+    }
+
+private:
+    size_t m_searched = 0;
+    bool m_found = false;
 };
 
 constexpr int32_t RateOrDefault(int32_t frameRate)

@@ -1,5 +1,7 @@
 #include "streamanalzyer/mpeg-2/pes.h"
 
+#include <utility>
+
 #include "base/bytereader.h"
 
 namespace Korvane::Tessaro {
@@ -7,6 +9,8 @@ namespace {
 
 constexpr uint8_t kPriorityFlag = 0x08;
 constexpr uint8_t kPtsFlag = 0x80;
+constexpr uint8_t kDtsFlag = 0x40;
+constexpr size_t kMaxPayloadSize = 64 * kKiB;
 
 void ReadPts(CByteReader headerData, PesHeader& header)
 {
@@ -33,16 +37,34 @@ std::optional<PesHeader> ReadPesHeader(ByteSpan bytes)
     header.code = reader.U32BE();
     header.packetSize = kPacketPrefixSize + reader.U16BE();
     header.priority = (reader.U8() & kPriorityFlag) != 0;
-    const bool hasPts = (reader.U8() & kPtsFlag) != 0;
+    const uint8_t flags = reader.U8();
+    header.dtsAnnounced = (flags & kDtsFlag) != 0;
     const CByteReader headerData = reader.Sub(reader.U8());
     header.headerSize = reader.Position();
     if (!reader.Ok() || !HasStartCodePrefix(header.code)) {
         return std::nullopt;
     }
-    if (hasPts) {
+    if ((flags & kPtsFlag) != 0) {
         ReadPts(headerData, header);
     }
     return header;
+}
+
+ByteSpan GetPesPayload(const PesHeader& header, ByteSpan bytes)
+{
+    const size_t end = header.packetSize >= header.headerSize ? header.packetSize : bytes.size();
+    const ByteSpan payload = Slice(Slice(bytes, 0, end), header.headerSize);
+    return payload.first(payload.size() <= kMaxPayloadSize ? payload.size() : 0);
+}
+
+std::optional<int32_t> GetPesPtsRate(const PesHeader& header, uint32_t& lastPts)
+{
+    const uint32_t previous = std::exchange(lastPts, GetPesPts(header).value_or(lastPts));
+    if (previous == 0 || previous == lastPts) {
+        return std::nullopt;
+    }
+    // A step back wraps to a huge one.
+    return static_cast<int32_t>(kPtsTicksPerSecond / (lastPts - previous));
 }
 
 }  // namespace Korvane::Tessaro

@@ -23,6 +23,13 @@ inline constexpr uint32_t kPaddingStreamCode = StartCode(0xBE);
 inline constexpr uint32_t kPrivateStream2Code = StartCode(0xBF);
 inline constexpr uint32_t kFirstAudioStreamCode = StartCode(0xC0);
 inline constexpr uint32_t kFirstVideoStreamCode = StartCode(0xE0);
+inline constexpr uint32_t kLastVideoStreamCode = StartCode(0xEF);
+
+// Whether the word begins a unit that states its length.
+constexpr bool IsPacketCode(uint32_t word)
+{
+    return word >= kSystemHeaderCode && HasStartCodePrefix(word);
+}
 
 // The start code and the length, which every unit but the pack header begins with.
 inline constexpr size_t kPacketPrefixSize = 6;
@@ -38,6 +45,7 @@ struct PesHeader {
     size_t packetSize = 0;  // as declared, from the start code on; it may be less than the header's
     size_t headerSize = 0;
     bool priority = false;
+    bool dtsAnnounced = false;
 
     // All 33 bits, when they are announced and the header holds them.
     std::optional<uint64_t> pts;
@@ -48,5 +56,24 @@ struct PesHeader {
 
 // Nothing unless the bytes begin with 00 00 01 and hold the whole header.
 std::optional<PesHeader> ReadPesHeader(ByteSpan bytes);
+
+// The payload of the packet that `bytes` begin with. One whose length cannot be right reaches to their end,
+// and is empty when that is further than any packet could reach.
+ByteSpan GetPesPayload(const PesHeader& header, ByteSpan bytes);
+
+// The low 32 bits of the marked PTS.
+constexpr std::optional<uint32_t> GetPesPts(const PesHeader& header)
+{
+    return header.markedPts ? std::optional(static_cast<uint32_t>(*header.markedPts)) : std::nullopt;
+}
+
+// The frame rate by the step from `lastPts`, which moves on to the packet's PTS. Nothing without a PTS, a
+// last one or a step; 0 for a step back.
+std::optional<int32_t> GetPesPtsRate(const PesHeader& header, uint32_t& lastPts);
+
+constexpr int32_t PtsToMilliseconds(uint32_t pts)
+{
+    return static_cast<int32_t>(pts / kPtsTicksPerMillisecond);
+}
 
 }  // namespace Korvane::Tessaro

@@ -3,12 +3,6 @@
 #include "streamanalzyer/raw/rawframe.h"
 
 namespace Korvane::Tessaro {
-namespace {
-
-// A frame is not looked at before so many bytes from its start are there.
-constexpr size_t kLookAhead = 100;
-
-}  // namespace
 
 bool CRawMPEG2Stream::IsStartCode(uint32_t word) const
 {

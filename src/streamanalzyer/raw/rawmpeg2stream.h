@@ -11,6 +11,9 @@ namespace Korvane::Tessaro {
 
 class CRawMPEG2Stream final : public CStreamParseBase {
 public:
+    // A frame is not looked at before so many bytes from its start are there.
+    static constexpr size_t kLookAhead = 100;
+
     int32_t GetStreamType() const override { return TZ_STREAM_MPEG2; }
 
 private:

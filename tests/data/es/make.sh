@@ -2,9 +2,6 @@
 # Elementary streams with the features that their parsers have to read past.
 source "$(dirname "$0")/../common.sh"
 
-# flat SIZE FRAMES RATE: a small moving picture on grey, which keeps a large one cheap.
-flat() { echo "-f lavfi -i testsrc2=size=96x64:rate=$3,pad=${1/x/:}:color=gray -frames:v $2"; }
-
 # h264, h265 PARAMETERS ARGUMENTS...; m2v, m4v ARGUMENTS...: the stream on standard output.
 h264() { encode "${@:2}" -c:v libx264 -crf 32 -x264-params "keyint=6:scenecut=0:b-adapt=0:$1" -f h264 -; }
 h265() {

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/decoder.h"
+#include "support/files.h"
+#include "support/host.h"
+#include "support/nalwriter.h"
+#include "support/writers/kvav.h"
+#include "support/writers/mpeg2.h"
+
+namespace Korvane::Tessaro::Test {
+namespace {
+
+using Values = std::vector<int32_t>;
+
+const Bytes kSound = Filler(100);
+
+Bytes VideoPack(const Bytes& payload, Pts pts = {})
+{
+    return Pack({Pes(kVideoId, payload, pts)});
+}
+
+std::vector<Bytes> Bodies(const Frames& frames)
+{
+    std::vector<Bytes> bodies;
+    std::ranges::transform(frames, std::back_inserter(bodies), &Frame::body);
+    return bodies;
+}
+
+TEST(ProgramStream, TimesAFrameByThePacketThatItBeginsIn)
+{
+    const Clip clip = H264Clip();
+    const uint64_t late = uint64_t{3} << 31;  // bit 32 is dropped, and bit 31 is no sign
+    const Pts stamps[] = {90000, 91800, 91800, {}, 90000, late, late + 3003};
+    ByteWriter stream;
+    for (size_t i = 0; i < std::size(stamps); ++i) {
+        stream.Add(VideoPack(clip[i].bytes, stamps[i]));
+    }
+    const Frames frames = ParseStream(TZ_STREAM_PS, stream.Take());
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::timeStamp),
+              (Values{1000, 1020, 1020, 1020, 1000, 23860929, 23860962}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameRate), (Values{50, 25, 25, 25, 25, 29, 29}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameSeq), (Values{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::streamType), Values(7, TZ_STREAM_PS));
+}
+
+TEST(ProgramStream, TakesTheAudioCodecFromTheFirstMapThatListsTheStream)
+{
+    const struct {
+        Bytes maps;
+        Values codecAndRate;
+    } cases[] = {
+        {{}, {-1, 16000}},
+        {StreamMap({{kH264Type, kVideoId}}), {TZ_AUDIO_G711A, 8000}},
+        {StreamMap({{0x91, kAudioId}}), {TZ_AUDIO_G711U, 8000}},
+        {Join({StreamMap({{kAacType, kAudioId}}), StreamMap({{kG711AType, kAudioId}})}),
+         {TZ_AUDIO_AAC, 16000}},
+    };
+    for (const auto& [maps, codecAndRate] : cases) {
+        const Frames frames =
+            ParseStream(TZ_STREAM_PS, Pack({maps, Pes(kAudioId, kSound, 900000), Pes(kAudioId + 1, kSound)}));
+        ASSERT_EQ(frames.size(), 1u);
+        const TZ_FRAME_INFO& info = frames[0].info;
+        EXPECT_EQ((Values{info.encodeType, info.samplesPerSec}), codecAndRate);
+        EXPECT_EQ((Values{info.timeStamp, info.channels, info.bitsPerSample}), (Values{10000, 1, 16}));
+        EXPECT_EQ(frames[0].data, kSound);
+    }
+}
+
+TEST(ProgramStream, KeepsOtherStreamsOutOfTheVideo)
+{
+    const Bytes picture = H264Clip()[0].bytes;
+    const Bytes map = StreamMap({{kH264Type, 0xE2}, {0x99, kAudioId}, {0xBD, 0xBD}});
+    const Bytes stream = Pack({map, Pes(0xE2, picture), Pes(kAudioId, kSound), Pes(0xBD, kSound),
+                               Pes(0xE1, kSound), SystemPacket(0xBE, Pes(0xE2, kSound))});
+    EXPECT_EQ(Bodies(ParseStream(TZ_STREAM_PS, stream)), std::vector<Bytes>{picture});
+
+    for (const uint8_t withoutParser : Bytes{kMpeg2Type, 0xB0, 0xB1}) {
+        const Bytes pack = Pack({StreamMap({{withoutParser, kVideoId}}), Pes(kVideoId, picture)});
+        EXPECT_TRUE(ParseStream(TZ_STREAM_PS, pack).empty());
+    }
+}
+
+TEST(ProgramStream, JoinsHeadersSlicesAndFieldsIntoFrames)
+{
+    const Bytes top = H264FieldSlice({TZ_SUBTYPE_I, TZ_PICTURE_TOP_FIELD});
+    const Bytes more = H264FieldSlice({TZ_SUBTYPE_I, TZ_PICTURE_TOP_FIELD, 50});
+    const Bytes sei = FromHex("00 00 01 06 05 01 FF 80");
+    const Bytes bottom = H264FieldSlice({TZ_SUBTYPE_P, TZ_PICTURE_BOTTOM_FIELD});
+    const Bytes whole = H264FieldSlice({});
+    ByteWriter stream;
+    for (const Bytes& payload : {H264FieldHeaders(), top, more, sei, bottom, whole}) {
+        stream.Add(VideoPack(payload));
+    }
+    const Frames frames = ParseStream(TZ_STREAM_PS, stream.Take());
+    EXPECT_EQ(Bodies(frames), (std::vector{Join({H264FieldHeaders(), top, more, sei, bottom}), whole}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameSubType), (Values{TZ_SUBTYPE_I, TZ_SUBTYPE_P}));
+}
+
+TEST(ProgramStream, APacketOfAWrongLengthEndsWithItsPack)
+{
+    const Clip clip = H264Clip();
+    for (const uint8_t length : Bytes{0x00, 0x09, 0xFF}) {
+        Bytes wrong = Pes(kVideoId, clip[1].bytes);
+        wrong[4] = length;
+        wrong[5] = 0;
+        const Bytes stream = Join(
+            {VideoPack(clip[0].bytes), Pack({wrong}), VideoPack(clip[2].bytes), VideoPack(clip[6].bytes)});
+        for (const size_t blockSize : {kWhole, size_t{1}}) {
+            EXPECT_EQ(Bodies(ParseStream(TZ_STREAM_PS, stream, blockSize)),
+                      (std::vector{clip[0].bytes, clip[1].bytes, clip[2].bytes, clip[6].bytes}));
+        }
+    }
+}
+
+TEST(ProgramStream, AFlushLeavesQueuedRecordsValid)
+{
+    // The last frame is large, so that every buffer has to grow during the flush.
+    const auto withLargeEnd = [](Clip clip) {
+        clip.back().bytes = Join({clip.back().bytes, Filler(300000)});
+        return clip;
+    };
+    const std::pair<int32_t, Sample> cases[] = {
+        {TZ_STREAM_PS, WritePs(withLargeEnd(H264Clip()))},
+        {TZ_STREAM_VOB, WriteVob(withLargeEnd(LoadClip("es/small.m2v")), 60000)}};
+    for (const auto& [type, sample] : cases) {
+        for (const size_t size : {size_t{50000}, size_t{200000}, sample.bytes.size()}) {
+            const auto stream = std::span(sample.bytes).first(size);
+            StreamHost host(type);
+            Frames frames = host.Feed(stream.first(1000));
+            ASSERT_EQ(TZ_ParseData(host.Handle(), &stream[1000], static_cast<uint32_t>(size - 1000)),
+                      TZ_SUCCESS);
+            std::ranges::move(host.Flush(), std::back_inserter(frames));
+            EXPECT_EQ(frames, ParseStream(type, stream));
+            EXPECT_EQ(host.RemainSize(), 4u);
+            EXPECT_TRUE(host.Flush().empty());
+        }
+    }
+}
+
+TEST(ProgramStream, DropsAFrameThatNeverEnds)
+{
+    const Clip clip = H264Clip();
+    StreamHost host(TZ_STREAM_PS);
+    host.Feed(VideoPack(clip[0].bytes));
+    const Bytes more = VideoPack(Filler(65000));
+    int overflows = 0;
+    for (int i = 0; i < 600; ++i) {
+        EXPECT_TRUE(host.Feed(more).empty());
+        overflows += host.Failure() == TZ_ERR_BUFFER_OVERFLOW;
+    }
+    EXPECT_EQ(overflows, 1);
+    EXPECT_TRUE(host.Feed(VideoPack(clip[6].bytes)).empty());
+    EXPECT_EQ(Bodies(host.Flush()), std::vector<Bytes>{clip[6].bytes});
+}
+
+TEST(ProgramStream, FromFfmpegDecodesToTheSamePictures)
+{
+    if (!CanDecode()) {
+        GTEST_SKIP();
+    }
+    const Bytes stream = ReadData("mpeg-2/h264.mpg");
+    // FFmpeg gives H.264 the id E2 and writes no map.
+    const Bytes mapped = Join({Pack({StreamMap({{kH264Type, 0xE2}})}), stream});
+    const auto pictures = DecodePictures(JoinBodies(ParseStream(TZ_STREAM_UNKNOWN, mapped, 1400)), "h264");
+    EXPECT_EQ(pictures.size(), 24u);
+    EXPECT_EQ(pictures, DecodePictures(stream, "mpeg"));
+}
+
+TEST(Vob, TimesAPictureByThePacketThatItBeginsIn)
+{
+    const Clip clip = LoadClip("es/small.m2v");
+    const Bytes video = JoinPictures(clip);
+    for (const size_t size : {1, 33, 700}) {
+        // A packet's time in milliseconds is the offset of its payload.
+        ByteWriter stream;
+        for (size_t at = 0; at < video.size(); at += size) {
+            stream.Add(
+                Pack({Pes(kVideoId, std::span(&video[at], std::min(size, video.size() - at)), at * 90)}));
+        }
+        Values times;
+        for (size_t at = 0; times.size() + 1 < clip.size(); at += clip[times.size() - 1].bytes.size()) {
+            times.push_back(static_cast<int32_t>(at / size * size));
+        }
+        EXPECT_EQ(Column(ParseStream(TZ_STREAM_VOB, stream.Take()), &TZ_FRAME_INFO::timeStamp), times)
+            << size;
+    }
+}
+
+TEST(Vob, UsesEveryPacketOfAPack)
+{
+    const Clip clip = LoadClip("es/small.m2v");
+    const Bytes pack = Pack({Pes(kVideoId, clip[0].bytes), Pes(kAudioId, kSound, 900000),
+                             Pes(kVideoId, clip[1].bytes), Pes(0xBD, kSound)});
+    const Frames frames = ParseStream(TZ_STREAM_VOB, Join({pack, VideoPack(clip[2].bytes)}));
+    ASSERT_EQ(Bodies(frames), (std::vector{kSound, clip[0].bytes, clip[1].bytes}));
+    const TZ_FRAME_INFO& audio = frames[0].info;
+    EXPECT_EQ(frames[0].data, pack);
+    EXPECT_EQ((Values{audio.encodeType, audio.samplesPerSec, audio.timeStamp, audio.frameSeq}),
+              (Values{TZ_AUDIO_MP2, 16000, 10000, 1}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::streamType), Values(3, TZ_STREAM_VOB));
+}
+
+Values Clock(const Frame& frame)
+{
+    const TZ_FRAME_INFO& info = frame.info;
+    return {info.year, info.month, info.day, info.hour, info.minute, info.second, info.millisecond};
+}
+
+TEST(Kvps, DescribesFramesByTheMapAndRunsItsClocksOn)
+{
+    constexpr uint32_t kBeforeMidnight = 23u << 26 | 2 << 22 | 28 << 17 | 23 << 12 | 59 << 6 | 59;
+    constexpr uint64_t kBeforeWrap = (uint64_t{1} << 33) - 900;
+    const Bytes map = StreamMap(
+        {KvpsVideo(12, 1920, 1080, kBeforeMidnight, 30000, 1001), KvpsAudio(26, 96000, kPackedDate)});
+    const Bytes first = Pack({map, Pes(kVideoId, kSound, kBeforeWrap), Pes(kVideoId, kSound)});
+    const Frames frames = ParseStream(
+        TZ_STREAM_KVPS,
+        Join({first, VideoPack(kSound, 90000), Pack({Pes(kAudioId, kSound, 1800)}), Pack({}), first}));
+    ASSERT_EQ(Column(frames, &TZ_FRAME_INFO::frameType),
+              (Values{TZ_FRAME_VIDEO, TZ_FRAME_VIDEO, TZ_FRAME_AUDIO, 0}));
+    EXPECT_EQ(frames[0].data, first);
+    EXPECT_EQ(frames[0].body, Join({kSound, kSound}));
+    EXPECT_EQ(Clock(frames[0]), (Values{2023, 2, 28, 23, 59, 59, 0}));
+    EXPECT_EQ(Clock(frames[1]), (Values{2023, 3, 1, 0, 0, 0, 10}));
+    EXPECT_EQ(Clock(frames[2]), (Values{2024, 2, 29, 13, 45, 59, 20}));
+    const TZ_FRAME_INFO& video = frames[1].info;
+    EXPECT_EQ((Values{video.encodeType, video.width, video.height, video.frameRate, video.timeStamp,
+                      video.frameSeq}),
+              (Values{TZ_VIDEO_H265, 1920, 1080, 29, 1000, 2}));
+    const TZ_FRAME_INFO& audio = frames[2].info;
+    EXPECT_EQ(
+        (Values{audio.encodeType, audio.samplesPerSec, audio.bitsPerSample, audio.channels, audio.frameSeq}),
+        (Values{TZ_AUDIO_AAC, 96000, 16, 1, 1}));
+}
+
+TEST(Kvps, AKeyFrameIsTheVideoThatFollowsAMapBeforeAnyAudio)
+{
+    const Bytes map = Pack({StreamMap({KvpsVideo(8, 352, 288, kPackedDate, 7, 0)})});
+    MapStream tooShort = KvpsVideo(1, 16, 16, 0);
+    tooShort.descriptors.pop_back();
+    const Bytes video = VideoPack(kSound);
+    const Bytes stream = Join({map, video, video, map, Pack({Pes(kAudioId, kSound)}), video,
+                               Pack({StreamMap({tooShort})}), video, video});
+    const Frames frames = GoodFrames(ParseStream(TZ_STREAM_KVPS, stream), TZ_FRAME_VIDEO);
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameSubType),
+              (Values{TZ_SUBTYPE_I, TZ_SUBTYPE_P, TZ_SUBTYPE_P, TZ_SUBTYPE_I}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::width), Values(4, 352));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameRate), Values(4, 25));
+}
+
+TEST(Kvps, ARereadGivesThePayloadsOfTheFramesKind)
+{
+    const Bytes mixed = Pack({Pes(kAudioId, kSound), Pes(kVideoId, Filler(30)), Pes(kAudioId, kSound)});
+    const TempFile file(Join({Filler(7), mixed, Pack({}), Pack({})}));
+    const FileHost host(file.Path(), {.streamType = TZ_STREAM_KVPS});
+    ASSERT_EQ(host.frames.size(), 2u);
+    EXPECT_EQ(host.positions[0].frameOffset, 7);
+    EXPECT_EQ(host.positions[0].bodyOffset, 7);
+    EXPECT_EQ(host.Reread(0).value().data, Join({kSound, kSound}));
+    EXPECT_EQ(host.Reread(1).value().info.frameDataLen, 0);
+}
+
+}  // namespace
+}  // namespace Korvane::Tessaro::Test
