@@ -67,7 +67,7 @@ public:
     void MarkEndOfFile()
     {
         m_fileEnd = OffsetOf(Size());
-        m_awaitedEnd = 0;
+        StopAwaiting();
     }
 
     // Whether the file is known to end before the range does. Never true of a live stream.

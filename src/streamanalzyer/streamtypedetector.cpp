@@ -24,16 +24,6 @@ namespace Korvane::Tessaro {
 namespace {
 
 constexpr uint32_t kEbmlId = 0x1A45DFA3;
-constexpr uint8_t kTsSyncByte = 0x47;
-constexpr uint32_t kH3cSync = 0x57130000;
-constexpr uint32_t kDaliSync = 0x55AAAA55;
-constexpr uint32_t kSanliSync = 0x000D5354;
-constexpr uint32_t kDvrSync = 0x10000902;
-constexpr uint32_t kDvrKeySync = 0x90000902;
-constexpr uint32_t kTdwyVideoSync = 0x00000002;
-constexpr uint32_t kTdwyAudioSync = 0x0001A000;
-constexpr uint32_t kTdwyOtherSync = 0x00011600;
-constexpr uint32_t kLittleEndianOne = 0x01000000;
 
 using Guid = std::array<uint8_t, 16>;
 constexpr Guid kAsfFileProperties = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
