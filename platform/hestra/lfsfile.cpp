@@ -8,13 +8,16 @@
 #include <cerrno>
 #include <cstdio>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace Korvane::Hestra {
 namespace {
 
 static_assert(sizeof(off_t) == sizeof(int64_t), "build with _FILE_OFFSET_BITS=64");
 
 #if defined(_WIN32)
-constexpr int kSystemFlags = O_BINARY | O_NOINHERIT;
 
 int64_t pread(int descriptor, void* bytes, unsigned size, int64_t offset)
 {
@@ -25,11 +28,34 @@ int64_t pwrite(int descriptor, const void* bytes, unsigned size, int64_t offset)
 {
     return lseek(descriptor, offset, SEEK_SET) < 0 ? -1 : ::write(descriptor, bytes, size);
 }
+
+// The C library's open would not share the file with a recorder that may rename or delete it.
+int openShared(const char* path, int access, bool create)
+{
+    const DWORD rights = (access != O_WRONLY ? GENERIC_READ : 0) | (access != O_RDONLY ? GENERIC_WRITE : 0);
+    const HANDLE file =
+        CreateFileA(path, rights, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return -1;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), access | O_BINARY | O_NOINHERIT);
+    if (descriptor < 0) {
+        CloseHandle(file);
+    }
+    return descriptor;
+}
+
 #else
-constexpr int kSystemFlags = O_CLOEXEC;
+
+int openShared(const char* path, int access, bool create)
+{
+    constexpr int kPermissions = 0666;
+    return ::open(path, access | (create ? O_CREAT | O_TRUNC : 0) | O_CLOEXEC, kPermissions);
+}
+
 #endif
 
-constexpr int kPermissions = 0666;
 constexpr int64_t kMaxTransfer = 1 << 30;
 
 // Repeats a read or write until all bytes are moved or it can move no more.
@@ -57,8 +83,7 @@ bool CLfsFile::open(const char* path, uint32_t flags)
     close();
     m_position = 0;
     const int access = flags & kReadWrite ? O_RDWR : flags & kWrite ? O_WRONLY : O_RDONLY;
-    m_descriptor =
-        ::open(path, access | (flags & kCreate ? O_CREAT | O_TRUNC : 0) | kSystemFlags, kPermissions);
+    m_descriptor = openShared(path, access, flags & kCreate);
     struct stat status;
     if (isOpen() && fstat(m_descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
         close();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "support/files.h"
@@ -185,6 +187,21 @@ TEST(FileHandle, AFileThatShrinksDuringThePassEndsItWithAReadError)
                         }});
     EXPECT_EQ(host.result, TZ_ERR_FILE_READ);
     EXPECT_EQ(host.frames.size(), 3 * kReadBlock / 2 / host.frames[0].data.size());
+}
+
+TEST(FileHandle, SharesTheFileWithTheRecorderThatIsStillWritingIt)
+{
+    const Sample sample = WriteKvav(H264Clip());
+    const TempFile file;
+    std::ofstream recorder(file.Path(), std::ios::binary);
+    recorder.write(reinterpret_cast<const char*>(sample.bytes.data()), std::ssize(sample.bytes)).flush();
+
+    const FileHost host(file.Path());
+    ASSERT_EQ(host.frames.size(), sample.video.size() + sample.audio.size());
+    EXPECT_TRUE(recorder.put('K').flush());
+    recorder.close();
+    EXPECT_EQ(std::remove(file.Path().c_str()), 0);
+    EXPECT_EQ(host.Reread(0), host.frames[0]);
 }
 
 TEST(FileHandle, AnswersSeveralThreadsDuringThePass)
