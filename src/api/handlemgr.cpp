@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/lifetime.h"
+
 namespace Korvane::Tessaro {
 
 int32_t CHandleMgr::CreateStreamHandle(int32_t streamType)
@@ -36,6 +38,7 @@ int32_t CHandleMgr::CreateFileHandle(int32_t streamType, const char* path, const
 
 int32_t CHandleMgr::AddHandle(std::unique_ptr<CStreamAnalyzer> stream, std::unique_ptr<CFileAnalyzer> file)
 {
+    WatchForProcessEnd();
     for (int32_t handle = 1; handle < kSlotCount; ++handle) {
         HANDLE_SLOT& slot = m_slots[static_cast<size_t>(handle)];
         uint32_t state = slot.state.load(std::memory_order_relaxed);
@@ -78,9 +81,11 @@ void CHandleMgr::RemoveHandle(HANDLE_SLOT& slot)
     }
 }
 
-// An object that another thread is still using as the process ends is left to that call.
 void CHandleMgr::DestroyAll()
 {
+    if (IsProcessEnding()) {
+        return;
+    }
     for (int32_t handle = 1; handle < kSlotCount; ++handle) {
         Destroy(handle);
     }

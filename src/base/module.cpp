@@ -15,25 +15,17 @@ namespace {
 
 constexpr size_t kMaxPath = 4096;
 
-// Its address lies inside this library and is no module's handle.
-char g_thisLibrary;
-
-std::atomic<ModuleHandle> g_module = &g_thisLibrary;
-
 #if defined(_WIN32)
+
+// The entry routine stores the library's own.
+std::atomic<ModuleHandle> g_module = nullptr;
 
 constexpr const char* kSeparators = "/\\";
 
 std::string GetModulePath(ModuleHandle module)
 {
-    auto handle = static_cast<HMODULE>(module);
-    if (module == &g_thisLibrary) {
-        GetModuleHandleExA(
-            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-            &g_thisLibrary, &handle);
-    }
     std::string path(kMaxPath, '\0');
-    const DWORD length = GetModuleFileNameA(handle, path.data(), kMaxPath);
+    const DWORD length = GetModuleFileNameA(static_cast<HMODULE>(module), path.data(), kMaxPath);
     path.resize(length < kMaxPath ? length : 0);
     return path;
 }
@@ -49,6 +41,11 @@ void* Lookup(ModuleHandle library, const char* name)
 }
 
 #else
+
+// Its address lies inside this library and is no module's handle.
+char g_thisLibrary;
+
+std::atomic<ModuleHandle> g_module = &g_thisLibrary;
 
 constexpr const char* kSeparators = "/";
 

@@ -96,7 +96,7 @@ Result CFileAnalyzer::Start(int32_t streamType, const char* path)
     m_analyzer->SetEncryptKey(m_keyType, m_key);
     m_frameLost = false;
     m_indexing = true;
-    return m_worker.Start([this] { ThreadProc(); }) ? TZ_SUCCESS : TZ_ERR_CREATE_THREAD;
+    return m_worker.Start([this] { ThreadProc(); }, m_closing) ? TZ_SUCCESS : TZ_ERR_CREATE_THREAD;
 }
 
 void CFileAnalyzer::ThreadProc()
@@ -119,6 +119,7 @@ void CFileAnalyzer::ThreadProc()
 
 Result CFileAnalyzer::RunPass()
 {
+    const std::stop_callback stopper(m_closing.get_token(), [this] { m_analyzer->Stop(); });
     if (m_sliceStart < 0) {
         return m_analyzer->ParseFile(m_file, *this);
     }
@@ -155,9 +156,6 @@ void CFileAnalyzer::OnFileInfo(const MEDIA_FILE_INFO& info)
 
 void CFileAnalyzer::StopParse()
 {
-    if (m_analyzer) {
-        m_analyzer->Stop();
-    }
     m_closing.request_stop();
     if (!m_worker.IsCurrent()) {
         m_worker.Stop();
