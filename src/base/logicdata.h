@@ -81,6 +81,7 @@ public:
     {
         return PassesEndOfFile(position, length) || Await(position, length);
     }
+
     // At the end of the stream, what was awaited will not come.
     void StopAwaiting() { m_awaitedEnd = 0; }
 
