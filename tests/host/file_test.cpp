@@ -176,6 +176,18 @@ TEST(FileHandle, OffsetsStayTrueAcrossReadBlocks)
     EXPECT_EQ(host.progress[30], static_cast<int32_t>(100 * kReadBlock / bytes.size()));
 }
 
+TEST(FileHandle, IndexesALastFrameThatALiveStreamWouldHoldBack)
+{
+    const TempFile kvav(KvavFrame{.body = Filler(1)}.Write());
+    EXPECT_EQ(FileHost(kvav.Path(), {.streamType = TZ_STREAM_KVAV}).frames.size(), 1u);
+
+    const Bytes group = Join({HikPictureGroup(H264Clip().front(), 1), HikBlock(0x1001, Filler(80))});
+    const TempFile hik(group);
+    EXPECT_EQ(FileHost(hik.Path(), {.streamType = TZ_STREAM_HIK_PRIVATE}).frames.size(), 2u);
+    hik.Resize(group.size() - 1);
+    EXPECT_EQ(FileHost(hik.Path(), {.streamType = TZ_STREAM_HIK_PRIVATE}).frames.size(), 1u);
+}
+
 TEST(FileHandle, AFileThatShrinksDuringThePassEndsItWithAReadError)
 {
     const TempFile file(LongRecording());

@@ -177,22 +177,28 @@ bool CHikPrivateStream::AcceptGroupHeader(ByteSpan header)
 }
 
 // Bytes that are no block header are searched past. A block counts once a group header's worth of bytes
-// beyond the length of its payload is there.
+// beyond the length of its payload is there. The end of a file ends the group with the blocks it has.
 bool CHikPrivateStream::FindBlocks(CLogicData& data, size_t group)
 {
     m_inGroup = true;
     while (m_blocksFound < m_group.blockCount) {
         const size_t position = group + m_groupLength;
-        if (!data.Await(position, kHikGroupHeaderSize)) {
+        if (!data.AwaitLookAhead(position, kHikGroupHeaderSize)) {
             return false;
         }
+        if (data.PassesEndOfFile(position, kHikBlockHeaderSize)) {
+            break;
+        }
         const ByteSpan header = data.GetData(position, kHikBlockHeaderSize);
+        const size_t length = BlockHeader(header).length;
         if (!CheckBlockHeader(header, m_size)) {
             ++m_groupLength;
             continue;
         }
-        const size_t length = BlockHeader(header).length;
-        if (!data.Await(position, length + kHikGroupHeaderSize)) {
+        if (data.PassesEndOfFile(position, kHikBlockHeaderSize + length)) {
+            break;
+        }
+        if (!data.AwaitLookAhead(position, length + kHikGroupHeaderSize)) {
             return false;
         }
         m_blocks[m_blocksFound++] = m_groupLength;

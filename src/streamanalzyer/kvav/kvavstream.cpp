@@ -66,7 +66,7 @@ bool CKVAVStream::ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_INFO
         frame.frameDataLen = kCodeSize;
         return true;
     }
-    if (!data.Await(start, kMinBuffered)) {
+    if (!data.AwaitLookAhead(start, kMinBuffered)) {
         return false;
     }
     m_header = ReadKVAVHeader(data.GetData(start, kKVAVHeaderSize));
