@@ -1,5 +1,6 @@
 #include "fileanalzyer/io/filemanipulate.h"
 
+#include "fileanalzyer/io/nmbfile.h"
 #include "fileanalzyer/io/tzfile.h"
 
 namespace Korvane::Tessaro {
@@ -20,10 +21,16 @@ public:
 
 }  // namespace
 
-FilePtr CreateFileManipulate(const char* path, FileMode mode, std::stop_token /*closing*/)
+FilePtr CreateFileManipulate(const char* path, FileMode mode, std::stop_token closing)
 {
-    FilePtr file = std::make_shared<CTZFile>();
-    return path && file->Open(path, mode) ? file : std::make_shared<CNullFileManip>();
+    FilePtr file;
+    if (path && IsNMBPath(path)) {
+        file = OpenNMBFile(path, mode, std::move(closing));
+    } else if (path) {
+        file = std::make_shared<CTZFile>();
+        file = file->Open(path, mode) ? file : nullptr;
+    }
+    return file ? file : std::make_shared<CNullFileManip>();
 }
 
 }  // namespace Korvane::Tessaro

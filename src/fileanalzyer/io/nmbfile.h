@@ -1,0 +1,91 @@
+// A file on the remote storage system, read through the run-time-loaded adapter.
+#pragma once
+
+#include <string>
+
+#include "fileanalzyer/io/filemanipulate.h"
+#include "fileanalzyer/io/nmbadapter.h"
+
+namespace Korvane::Tessaro {
+
+// The parts of "nmb://" user ":" password "@" host ":" port "/" file.
+struct NMB_URL_INFO {
+    std::string host;
+    int32_t port = 0;
+    std::string user;
+    std::string password;
+    std::string fileName;
+};
+
+inline constexpr std::string_view kNMBScheme = "nmb://";
+
+inline bool IsNMBPath(const char* path)
+{
+    return std::string_view(path).starts_with(kNMBScheme);
+}
+
+// The user ends at the first ':', the password at the last '@', the host at the last ':', the port at the
+// first '/' after it. False, with `info` unspecified, unless user, password, host and port all hold something
+// and a '/' follows the port.
+bool ParseNMBUrl(const char* path, NMB_URL_INFO& info);
+
+// The remote file, open for reading; null when it does not open.
+FilePtr OpenNMBFile(const char* path, FileMode mode, std::stop_token closing);
+
+// Each object has a connection of its own. Only reads: the storage is not written through this library.
+class CNMBFile final : public IFileManipulate {
+public:
+    // Loads the adapter and connects. A read that waits for data gives up once `closing` is set.
+    CNMBFile(const NMB_CONNECT_INFO& info, std::stop_token closing);
+    CNMBFile(const CNMBFile&) = delete;
+    CNMBFile& operator=(const CNMBFile&) = delete;
+    ~CNMBFile() override;
+
+    bool Open(const char* path, FileMode mode) override;
+
+    // The remote file only; the connection stays for another Open.
+    bool Close() override;
+    bool IsOpen() const override;
+    int64_t Write(const void*, int64_t) override { return 0; }
+
+    // Waits while the adapter has nothing yet; a failure closes the file.
+    int64_t Read(void* buffer, int64_t length) override;
+
+    // Asked of the adapter once.
+    int64_t GetLength() override;
+    bool Seek(int64_t offset, SeekOrigin origin) override;
+
+    // The path without its password.
+    const char* GetFileName() const override { return m_shownName.c_str(); }
+    FilePtr OpenAgain() const override;
+
+private:
+    struct Adapter {
+        NMBCreateFn create = nullptr;
+        NMBCloseFn close = nullptr;
+        NMBOpenFileFn openFile = nullptr;
+        NMBReadFn read = nullptr;
+        NMBSeekFn seek = nullptr;
+        NMBTellFn tell = nullptr;
+        NMBCloseFileFn closeFile = nullptr;
+        NMBIsHandleValidFn isHandleValid = nullptr;
+        NMBIsHandleValidFn isFileHandleValid = nullptr;
+    };
+
+    // Whether the file handle is usable; the checks of Open and IsOpen ask for exactly 1.
+    bool FileHandleValid() const;
+
+    // False when closing was asked for meanwhile.
+    bool WaitBeforeRetry(int attempt) const;
+
+    bool m_adapterLoaded = false;
+    Adapter m_adapter;
+    std::string m_path;  // with its password, to open the file again
+    std::string m_shownName;
+    int64_t m_cachedLength = -1;
+    NMBHandle m_systemHandle = 0;
+    NMBHandle m_fileHandle = 0;
+    std::stop_token m_closing;
+};
+
+}  // namespace Korvane::Tessaro
