@@ -21,6 +21,7 @@ struct NMB_CONNECT_INFO {
     const char* password;
     uint8_t reserved[120];
 };
+static_assert(sizeof(void*) != 4 || sizeof(NMB_CONNECT_INFO) == 136, "the adapter's layout");
 
 // nmbRead results other than a byte count.
 inline constexpr int32_t kNMBReadNothingYet = 0;
