@@ -27,12 +27,14 @@ struct UrlParts {
     std::string_view host;
     std::string_view port;
     std::string_view file;
-    size_t passwordBegin;
-    size_t passwordEnd;
+    // The password and the ':' before it, which a name that is shown leaves out.
+    size_t secretBegin;
+    size_t secretEnd;
 };
 
 std::optional<UrlParts> SplitUrl(std::string_view path)
 {
+    constexpr size_t kNone = std::string_view::npos;
     if (!path.starts_with(kNMBScheme)) {
         return std::nullopt;
     }
@@ -40,12 +42,10 @@ std::optional<UrlParts> SplitUrl(std::string_view path)
     const size_t userEnd = path.find(':', userBegin);
     const size_t at = path.rfind('@');
     const size_t portColon = path.rfind(':');
-    if (userEnd == std::string_view::npos || at == std::string_view::npos || at <= userEnd + 1 ||
-        portColon <= at + 1) {
-        return std::nullopt;
-    }
-    const size_t slash = path.find('/', portColon);
-    if (slash == std::string_view::npos || slash == portColon + 1 || userEnd == userBegin) {
+    const size_t slash = portColon == kNone ? kNone : path.find('/', portColon);
+    // Each of user, password, host and port holds something.
+    if (userEnd == kNone || at == kNone || slash == kNone || userBegin == userEnd || userEnd + 1 >= at ||
+        at + 1 >= portColon || portColon + 1 == slash) {
         return std::nullopt;
     }
     const auto part = [&](size_t begin, size_t end) { return path.substr(begin, end - begin); };
@@ -55,8 +55,8 @@ std::optional<UrlParts> SplitUrl(std::string_view path)
         .host = part(at + 1, portColon),
         .port = part(portColon + 1, slash),
         .file = path.substr(slash + 1),
-        .passwordBegin = userEnd,
-        .passwordEnd = at,
+        .secretBegin = userEnd,
+        .secretEnd = at,
     };
 }
 
@@ -144,7 +144,7 @@ bool CNMBFile::Open(const char* path, FileMode mode)
     Close();
     m_cachedLength = -1;
     m_path = path;
-    m_shownName = std::string(m_path).erase(parts->passwordBegin, parts->passwordEnd - parts->passwordBegin);
+    m_shownName = std::string(m_path).erase(parts->secretBegin, parts->secretEnd - parts->secretBegin);
     m_fileHandle = m_adapter.openFile(m_systemHandle, std::string(parts->file).c_str(), kNMBOpenRead);
     return m_adapter.isFileHandleValid(m_fileHandle) == 1;
 }
