@@ -94,6 +94,20 @@ TEST_F(RemoteFileHandle, IndexesAndRereadsExactlyAsTheLocalFile)
     EXPECT_EQ(store.Counts().connections, 0);
 }
 
+// Its analyzer walks the boxes with jumps, and reads every frame through a file of its own.
+TEST_F(RemoteFileHandle, AContainerOfARealEncoderReadsAsLocally)
+{
+    const TempFile mp4(ReadData("mp4/h264.mp4"));
+    const FileHost localHost(mp4.Path());
+    const Answers whole = Ask(localHost);
+    ASSERT_GT(whole.frames.size(), 10u);
+    store.PlanReads({.chunk = 1000, .stalls = 1});
+    const FileHost remoteHost(RemoteStore::PathOf(mp4.Path()));
+    EXPECT_TRUE(Ask(remoteHost) == whole);
+    ASSERT_TRUE(localHost.fileInfo && remoteHost.fileInfo);
+    EXPECT_EQ(std::memcmp(&*localHost.fileInfo, &*remoteHost.fileInfo, sizeof(MEDIA_FILE_INFO)), 0);
+}
+
 TEST_F(RemoteFileHandle, IsRefusedForWrongCredentialsAndPathsThatDoNotSplit)
 {
     for (const std::string& path :
