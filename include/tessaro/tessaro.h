@@ -19,6 +19,7 @@
 #include <stdint.h>
 
 #include "tessaro/export.h"
+#include "tessaro/ivs.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -483,6 +484,28 @@ TZ_API int32_t TZ_CALL TZ_GetFrameByIndex(int32_t handle, FRAME_POS_INFO* positi
 
 /** Sets the key with which every later TZ_GetFrameByIndex decrypts KVAV frames; see TZ_StreamEncryptKey. */
 TZ_API int32_t TZ_CALL TZ_FileEncryptKey(int32_t handle, int32_t keyType, const void* key, uint32_t length);
+
+/* ---- Analytics metadata -------------------------------------------------------------------------------
+ */
+
+/** Receives one array of analytics records: byteCount bytes of the TZ_IVS_RECORD_TYPE recordType (see
+ *  tessaro/ivs.h), or null and 0 when the block or segment holds no objects. The array is valid during the
+ *  call only; the host may change it meanwhile. The result is not examined. */
+typedef int32_t(TZ_CALL* TZ_IVSCallBack)(int32_t recordType, void* records, int32_t byteCount, void* user);
+
+/** Decodes a block of analytics metadata of the given TZ_IVS_PARSE_TYPE and hands its records to the
+ *  callback, on the calling thread and before the return: once for a track block, once for each segment of a
+ *  segment block, in order. Nothing is kept between calls, so any thread may call at any time.
+ *
+ *  TZ_ERR_NULL_PARAM for null data, a length of 0 or a null callback. TZ_ERR_IVS_PARSE_TYPE for an unknown
+ *  parse type. TZ_ERR_IVS_VERSION for a track block of another version than 1 (TZ_IVS_PARSE_TRACK) or 1 and
+ *  2 (TZ_IVS_PARSE_TRACK_EX). TZ_ERR_IVS_OBJECT_COUNT for a TZ_IVS_PARSE_TRACK_EX block of more than 200
+ *  objects. TZ_ERR_IVS_DATA when the data ends before what a head announces, and for a segment of an
+ *  unknown type or of length 0. TZ_ERR_OUT_OF_MEMORY when the records cannot be allocated. A block that fails
+ *  reaches the callback with nothing; in a segment block the segments before the failing one have been
+ *  delivered. A broken attribute block of a vehicle or plate ends that object's attributes only. */
+TZ_API int32_t TZ_CALL TZ_ParseIVS(const uint8_t* data, uint32_t length, int32_t parseType,
+                                   TZ_IVSCallBack callback, void* user);
 
 /* ---- Any handle, and the library ------------------------------------------------------------------------
  */

@@ -5,6 +5,7 @@
 
 #include "api/handlemgr.h"
 #include "base/module.h"
+#include "ivsparser/ivsparser.h"
 #include "streamanalzyer/streamtypes.h"
 
 using namespace Korvane::Tessaro;
@@ -216,6 +217,12 @@ int32_t TZ_CALL TZ_GetFrameByIndex(int32_t handle, FRAME_POS_INFO* position, TZ_
 int32_t TZ_CALL TZ_FileEncryptKey(int32_t handle, int32_t keyType, const void* key, uint32_t length)
 {
     return WithFile(handle, [&](auto& file) { return file.SetEncryptKey(keyType, key, length); });
+}
+
+int32_t TZ_CALL TZ_ParseIVS(const uint8_t* data, uint32_t length, int32_t parseType, TZ_IVSCallBack callback,
+                            void* user)
+{
+    return CatchOutOfMemory([&] { return ParseIVS(data, length, parseType, callback, user); });
 }
 
 int32_t TZ_CALL TZ_Destroy(int32_t handle)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
@@ -191,6 +192,31 @@ std::optional<Frame> FileHost::Reread(size_t n, int32_t* rereadResult) const
         *rereadResult = code;
     }
     return code == TZ_SUCCESS ? std::optional(Frame(record)) : std::nullopt;
+}
+
+namespace {
+
+int32_t TZ_CALL OnIvsRecords(int32_t recordType, void* records, int32_t byteCount, void* user)
+{
+    const auto* bytes = static_cast<const uint8_t*>(records);
+    static_cast<IvsParse*>(user)->deliveries.push_back(
+        {recordType, records == nullptr, byteCount, records ? Bytes(bytes, bytes + byteCount) : Bytes()});
+    return 0;
+}
+
+}  // namespace
+
+IvsParse ParseIvs(std::span<const uint8_t> data, int32_t parseType)
+{
+    const auto copy = std::make_unique<uint8_t[]>(data.size());
+    std::copy(data.begin(), data.end(), copy.get());
+    IvsParse parse;
+    parse.result =
+        TZ_ParseIVS(copy.get(), static_cast<uint32_t>(data.size()), parseType, OnIvsRecords, &parse);
+    if (!std::equal(data.begin(), data.end(), copy.get())) {
+        throw std::logic_error("TZ_ParseIVS wrote to its input");
+    }
+    return parse;
 }
 
 }  // namespace Korvane::Tessaro::Test

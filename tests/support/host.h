@@ -2,6 +2,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <iosfwd>
 #include <mutex>
@@ -119,5 +120,32 @@ private:
     std::condition_variable m_ended;
     bool m_done = false;
 };
+
+// What one TZ_IVSCallBack was given: a copy of the records.
+struct IvsDelivery {
+    int32_t recordType = 0;
+    bool isNull = false;
+    int32_t byteCount = 0;
+    Bytes bytes;  // byteCount of them, none when the records are null
+
+    bool operator==(const IvsDelivery& other) const = default;
+
+    template <typename Record>
+    std::vector<Record> Records() const
+    {
+        std::vector<Record> records(bytes.size() / sizeof(Record));
+        std::memcpy(records.data(), bytes.data(), records.size() * sizeof(Record));
+        return records;
+    }
+};
+
+struct IvsParse {
+    int32_t result = 0;
+    std::vector<IvsDelivery> deliveries;
+};
+
+// TZ_ParseIVS over a copy of the data in an allocation of its own size, so that a sanitizer sees any read
+// beyond it. Checks that the callback runs before the return and that the data stays as it was.
+IvsParse ParseIvs(std::span<const uint8_t> data, int32_t parseType);
 
 }  // namespace Korvane::Tessaro::Test
