@@ -516,12 +516,13 @@ TEST(IvsParse, FailsOrDeliversAWholePartWhereverTheDataEnds)
         }
     }
 
-    // The objects of an extended block must be whole; its extensions need not.
-    const Bytes extended =
-        IvsTrackBlock{.version = 2,
-                      .objects = kTrackObjects,
-                      .extensions = {{.objectId = 7, .value9 = 1}, {.objectId = 9, .value9 = 2}}}
-            .Write();
+    // The objects of an extended block must be whole; its extensions need not. An extension is read as 28
+    // bytes whatever its length, here 12.
+    const Bytes extended = IvsTrackBlock{.version = 2,
+                                         .objects = kTrackObjects,
+                                         .extensions = {{.objectId = 7, .value9 = 1},
+                                                        {.length = 12, .objectId = 9, .value9 = 2}}}
+                               .Write();
     const size_t objectsEnd = extended.size() - 56;
     for (size_t length = 1; length < extended.size(); ++length) {
         const IvsParse cut = ParseIvs(std::span(extended).first(length), 1);
