@@ -3,8 +3,8 @@
  * Intelligent-video-analysis metadata travels in data frames of the streams. The host takes such a block out,
  * names its layout with a TZ_IVS_PARSE_TYPE and receives arrays of the records below, one array for a track
  * block and one for each segment of a segment block. Every field is little-endian, every byte not described
- * is 0, and the layouts hold on 32- and 64-bit hosts alike: the records carry no pointers and no implicit
- * padding.
+ * is 0, and the layouts hold on 32- and 64-bit hosts alike: the records carry no pointers, and every gap
+ * between fields is a reserved one.
  */
 #ifndef TESSARO_IVS_H
 #define TESSARO_IVS_H
@@ -105,8 +105,8 @@ typedef struct IVS_VEHICLE_ATTRIBUTE {
     uint8_t safetyBelt;
     uint8_t sunVisor;
     uint8_t reserved3[2];
-    uint16_t mainPosition[4]; /**< Of the driver. */
-    uint16_t coPosition[4];   /**< Of the co-driver. */
+    uint16_t mainPosition[4];
+    uint16_t coPosition[4];
 } IVS_VEHICLE_ATTRIBUTE;
 
 /** The attributes of a licence plate: its text from a block 0x82, colour and more from a block 0x83. */

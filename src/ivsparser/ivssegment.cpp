@@ -28,7 +28,6 @@ enum : uint8_t { kSegmentA0 = 0xA0, kSegmentB0 = 0xB0 };
 constexpr size_t kA0ObjectsOffset = 8;
 constexpr size_t kA0ObjectSize = 24;
 constexpr size_t kB0ObjectsOffset = 32;
-constexpr size_t kB0ObjectHeadSize = 24;
 
 // Where the objects of an 0xA0 segment end, from its first byte.
 size_t A0SegmentEnd(ByteSpan segment)
