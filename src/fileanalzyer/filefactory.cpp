@@ -4,6 +4,7 @@
 #include "fileanalzyer/kvavfile.h"
 #include "fileanalzyer/kvoldfile.h"
 #include "fileanalzyer/kvpsfile.h"
+#include "fileanalzyer/mkv/mkvfile.h"
 #include "fileanalzyer/mp4/mp4file.h"
 #include "fileanalzyer/starfile.h"
 #include "streamanalzyer/avi/avistream.h"
@@ -57,6 +58,7 @@ std::unique_ptr<IFileAnalzyer> CStreamTypeDetector::CreateFileAnalyzer(int32_t s
         case TZ_STREAM_KVAV: return std::make_unique<CKVAVFile>();
         case TZ_STREAM_MP4: return std::make_unique<CMP4File>();
         case TZ_STREAM_IFV: return std::make_unique<CIfvFile>();
+        case TZ_STREAM_MKV: return std::make_unique<CMKVFile>();
         case TZ_STREAM_KVPS: return std::make_unique<CKVPSFile>();
         case TZ_STREAM_H264: return std::make_unique<CRawH264File>();
         case TZ_STREAM_H265: return std::make_unique<CRawH265File>();

@@ -68,4 +68,13 @@ AdtsHeader MakeAdtsHeader(const AacConfig& config, size_t payloadSize)
     return header;
 }
 
+AdtsHeader MakeLowComplexityAdtsHeader(AacConfig config, size_t payloadSize)
+{
+    config.objectType = kAacLowComplexity;
+    AdtsHeader header = MakeAdtsHeader(config, payloadSize);
+    // The private bit precedes the three bits of the channel configuration.
+    header[2] |= static_cast<uint8_t>(Bits(config.channelConfig, 3, 1) << 1);
+    return header;
+}
+
 }  // namespace Korvane::Tessaro

@@ -33,4 +33,8 @@ using AdtsHeader = std::array<uint8_t, kAdtsHeaderSize>;
 // A payload too long for the 13-bit length field gets the largest length there is.
 AdtsHeader MakeAdtsHeader(const AacConfig& config, size_t payloadSize);
 
+// For a container's AAC: the header names the plain profile whatever the track's is, for a decoder finds the
+// extensions by itself, and a fourth bit of the channel configuration goes into the private bit.
+AdtsHeader MakeLowComplexityAdtsHeader(AacConfig config, size_t payloadSize);
+
 }  // namespace Korvane::Tessaro

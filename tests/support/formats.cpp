@@ -11,6 +11,7 @@
 #include "support/writers/kvold.h"
 #include "support/writers/liyuan.h"
 #include "support/writers/makers.h"
+#include "support/writers/mkv.h"
 #include "support/writers/mp4.h"
 #include "support/writers/mpeg2.h"
 #include "support/writers/raw.h"
@@ -36,6 +37,7 @@ std::vector<Format> AllFormats()
         {"Mp4Mpeg4", TZ_STREAM_MP4, TZ_PARSE_FILE,
          [] { return WriteMp4(Mpeg4Clip(), {.mpeg4 = true, .syncTable = false}); }},
         {"IfvFile", TZ_STREAM_IFV, TZ_PARSE_FILE, [] { return WriteIfvFile(H264Clip()); }},
+        {"Mkv", TZ_STREAM_MKV, TZ_PARSE_FILE, [] { return WriteMkv(H264Clip()); }},
         {"RawH264", TZ_STREAM_H264, kBoth,
          [] {
              return WriteRawNal(LoadClips({"es/hd.h264", "es/444.h264", "es/interlaced.h264"}));

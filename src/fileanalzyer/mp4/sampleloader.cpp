@@ -40,16 +40,6 @@ bool NeedsParser(const TZ_FRAME_INFO& frame)
            (frame.encodeType == TZ_VIDEO_H264 || frame.encodeType == TZ_VIDEO_MPEG4);
 }
 
-// The header names the plain profile whatever the track's is: a decoder finds the extensions by itself.
-AdtsHeader AdtsHeaderFor(AacConfig config, size_t sampleSize)
-{
-    config.objectType = kAacLowComplexity;
-    AdtsHeader header = MakeAdtsHeader(config, sampleSize);
-    // The fourth bit of the channel configuration goes into the private bit, which precedes the other three.
-    header[2] |= static_cast<uint8_t>(Bits(config.channelConfig, 3, 1) << 1);
-    return header;
-}
-
 }  // namespace
 
 size_t CSampleLoader::GetPrefixLimit(const CTrackBox& track, const TZ_FRAME_INFO& frame)
@@ -85,7 +75,7 @@ bool CSampleLoader::LoadAudio(CFileReader& file, const CTrackBox& track, int64_t
     const size_t size = track.GetSampleSize(frame.frameSeq);
     m_audio.Clear();
     if (const auto config = ReadAacConfig(track.GetCodecHeader())) {
-        m_audio.Append(AdtsHeaderFor(*config, size));
+        m_audio.Append(MakeLowComplexityAdtsHeader(*config, size));
     }
     if (!file.Read(offset, m_audio.Extend(size))) {
         return false;

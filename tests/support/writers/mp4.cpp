@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "support/nalwriter.h"
+#include "support/writers/stored.h"
+#include "tessaro/tessaro.h"
 
 namespace Korvane::Tessaro::Test {
 namespace {
 
-constexpr uint8_t kSps = 7;
-constexpr uint8_t kPps = 8;
 constexpr uint32_t kPicturesPerSecond = 25;
 constexpr size_t kAudioSize = 100;
 
@@ -74,60 +73,6 @@ Bytes TrackBox(const Mp4Track& track, size_t id, bool wide)
     });
     const Bytes header = Mp4Box("tkhd", ByteWriter().U32BE(3).At(12).U32BE(id).At(84).Take());
     return Mp4Box("trak", Join({header, Mp4Box("mdia", media)}));
-}
-
-// A clip as an MP4 file stores it, and as it comes out again.
-struct StoredVideo {
-    Bytes entry;
-    std::vector<Bytes> samples;
-    Clip expected;
-};
-
-StoredVideo StoreH264(const Clip& clip)
-{
-    StoredVideo video = {.expected = clip};
-    Bytes sps;
-    Bytes pps;
-    for (Picture& picture : video.expected) {
-        ByteWriter sample;
-        ByteWriter units;
-        for (const Bytes& unit : SplitNalUnits(picture.bytes)) {
-            if (const int type = unit[0] & 0x1F; type == kSps || type == kPps) {
-                (type == kSps ? sps : pps) = unit;
-            } else {
-                sample.U32BE(unit.size()).Add(unit);
-                units.U32BE(1).Add(unit);
-            }
-        }
-        const Bytes header = ByteWriter().U32BE(1).Add(sps).U32BE(1).Add(pps).Take();
-        picture.bytes = Join({picture.subType == TZ_SUBTYPE_I ? header : Bytes(), units.Take()});
-        video.samples.push_back(sample.Take());
-    }
-    ByteWriter config;
-    config.Add({1, sps[1], sps[2], sps[3], 0xFF, 0xE1})
-        .U16BE(sps.size())
-        .Add(sps)
-        .U8(1)
-        .U16BE(pps.size())
-        .Add(pps);
-    video.entry = Mp4VideoEntry("avc1", clip[0].width, clip[0].height, Mp4Box("avcC", config.Take()));
-    return video;
-}
-
-StoredVideo StoreMpeg4(const Clip& clip)
-{
-    constexpr uint8_t kVisualObjectType = 0x20;
-    const Bytes& first = clip[0].bytes;
-    const Bytes group = FromHex("000001B3");
-    const Bytes header(first.begin(), std::search(first.begin(), first.end(), group.begin(), group.end()));
-    StoredVideo video = {
-        .entry = Mp4VideoEntry("mp4v", clip[0].width, clip[0].height, Mp4Esds(kVisualObjectType, header)),
-        .expected = clip};
-    for (const Picture& picture : clip) {
-        const ptrdiff_t skipped = picture.subType == TZ_SUBTYPE_I ? std::ssize(header) : 0;
-        video.samples.emplace_back(picture.bytes.begin() + skipped, picture.bytes.end());
-    }
-    return video;
 }
 
 // Each sample is a chunk.
@@ -208,8 +153,13 @@ Bytes Mp4MovieBox(const std::vector<Mp4Track>& tracks, uint64_t seconds, bool wi
 Sample WriteMp4(const Clip& clip, const Mp4Options& options)
 {
     constexpr uint8_t kAacObjectType = 0x40;
-    const StoredVideo stored = options.mpeg4 ? StoreMpeg4(clip) : StoreH264(clip);
-    Mp4Track video = TrackOf("vide", stored.entry, clip.size());
+    constexpr uint8_t kVisualObjectType = 0x20;
+    const StoredClip stored = options.mpeg4 ? StoreMpeg4(clip) : StoreH264(clip);
+    const Bytes entry = options.mpeg4 ? Mp4VideoEntry("mp4v", clip[0].width, clip[0].height,
+                                                      Mp4Esds(kVisualObjectType, stored.codecRecord))
+                                      : Mp4VideoEntry("avc1", clip[0].width, clip[0].height,
+                                                      Mp4Box("avcC", stored.codecRecord));
+    Mp4Track video = TrackOf("vide", entry, clip.size());
     Mp4Track audio =
         TrackOf("soun", Mp4AudioEntry("mp4a", Mp4Esds(kAacObjectType, {0x12, 0x10})), clip.size());
     Sample sample = {.video = stored.expected};

@@ -1,0 +1,89 @@
+// EBML, the binary layout of Matroska files (RFC 8794). Every element is an ID, a size and that many bytes of
+// data; ID and size are variable-length numbers whose first byte tells their length:
+//
+//     1xxxxxxx                one byte       01xxxxxx xxxxxxxx         two bytes    ...    00000001 + 7 bytes
+//
+// An ID keeps its length marker (1A 45 DF A3 is 0x1A45DFA3); a size loses it (0x81 is 1). All numbers are
+// big-endian. A size whose value bits are all set means "unknown" to the standard, and nothing special here.
+#pragma once
+
+#include <bit>
+#include <optional>
+
+#include "base/bytereader.h"
+
+namespace Korvane::Tessaro::Ebml {
+
+enum ElementId : uint32_t {
+    kEbmlHeader = 0x1A45DFA3,
+    kDocType = 0x4282,
+    kSegment = 0x18538067,
+    kSeekHead = 0x114D9B74,
+    kSeekId = 0x53AB,
+    kSeekPosition = 0x53AC,
+    kTracks = 0x1654AE6B,
+    kTrackEntry = 0xAE,
+    kTrackNumber = 0xD7,
+    kTrackType = 0x83,
+    kCodecId = 0x86,
+    kCodecPrivate = 0x63A2,
+    kVideo = 0xE0,
+    kPixelWidth = 0xB0,
+    kPixelHeight = 0xBA,
+    kAudio = 0xE1,
+    kSamplingFrequency = 0xB5,
+    kChannels = 0x9F,
+    kBitDepth = 0x6264,
+    kCluster = 0x1F43B675,
+    kBlockGroup = 0xA0,
+    kBlock = 0xA1,
+    kSimpleBlock = 0xA3,
+};
+
+// The longest ID and size field there are.
+inline constexpr size_t kMaxIdSize = 4;
+inline constexpr size_t kMaxVintSize = 8;
+inline constexpr size_t kMaxHeaderSize = kMaxIdSize + kMaxVintSize;
+
+// 1 to 8; 0 for a first byte of 0, which has no marker.
+constexpr size_t VintLength(uint8_t first)
+{
+    return first == 0 ? 0 : static_cast<size_t>(std::countl_zero(first)) + 1;
+}
+
+// The readers give the number's length in bytes, and 0 when it is invalid or cut off.
+size_t ReadEbmlId(ByteSpan bytes, uint32_t& id);
+size_t ReadEbmlVint(ByteSpan bytes, uint64_t& value);
+
+// A size difference of EBML lacing: the unsigned value less half its range.
+size_t ReadEbmlSignedVint(ByteSpan bytes, int64_t& value);
+
+// An unsigned big-endian number of up to eight bytes, as element data holds them.
+uint64_t ReadUnsigned(ByteSpan data);
+
+struct ElementHeader {
+    uint32_t id = 0;
+    size_t headerSize = 0;  // ID and size field
+    uint64_t size = 0;      // of the data
+
+    uint64_t TotalSize() const { return headerSize + size; }
+};
+
+// Nothing when the header is invalid or does not stand whole in the bytes.
+std::optional<ElementHeader> ReadElementHeader(ByteSpan bytes);
+
+// Calls `visit(header, data)` with each child that lies whole in the parent's data, in order. A child whose
+// header is invalid or that runs past the end ends the walk.
+template <typename Visitor>
+void ForEachChild(ByteSpan parent, Visitor visit)
+{
+    for (ByteSpan rest = parent; const auto header = ReadElementHeader(rest);) {
+        if (header->size > rest.size() - header->headerSize) {
+            return;
+        }
+        visit(*header, rest.subspan(header->headerSize, static_cast<size_t>(header->size)));
+        rest = rest.subspan(static_cast<size_t>(header->TotalSize()));
+    }
+}
+
+}  // namespace Korvane::Tessaro::Ebml

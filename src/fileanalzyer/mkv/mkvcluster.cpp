@@ -1,0 +1,90 @@
+#include "fileanalzyer/mkv/mkvcluster.h"
+
+namespace Korvane::Tessaro {
+namespace {
+
+enum Lacing : uint8_t { kNoLacing = 0x00, kXiphLacing = 0x02, kFixedLacing = 0x04, kEbmlLacing = 0x06 };
+constexpr uint8_t kLacingMask = 0x06;
+constexpr size_t kTimeCodeAndFlagsSize = 3;
+constexpr uint8_t kXiphContinues = 0xFF;
+
+// The sizes of the frames but the last, read from the reader; nothing when they cannot be.
+std::optional<std::vector<uint64_t>> ReadXiphSizes(CByteReader& reader, size_t count)
+{
+    std::vector<uint64_t> sizes(count);
+    for (uint64_t& size : sizes) {
+        for (uint8_t byte = kXiphContinues; byte == kXiphContinues && reader.Ok();) {
+            byte = reader.U8();
+            size += byte;
+        }
+    }
+    return reader.Ok() ? std::optional(std::move(sizes)) : std::nullopt;
+}
+
+std::optional<std::vector<uint64_t>> ReadEbmlSizes(CByteReader& reader, size_t count)
+{
+    std::vector<uint64_t> sizes;
+    int64_t size = 0;
+    for (size_t i = 0; i < count; ++i) {
+        int64_t difference = 0;
+        uint64_t first = 0;
+        const size_t length = i == 0 ? Ebml::ReadEbmlVint(reader.Rest(), first)
+                                     : Ebml::ReadEbmlSignedVint(reader.Rest(), difference);
+        size = i == 0 ? static_cast<int64_t>(first) : size + difference;
+        if (length == 0 || size < 0) {
+            return std::nullopt;
+        }
+        reader.Skip(length);
+        sizes.push_back(static_cast<uint64_t>(size));
+    }
+    return sizes;
+}
+
+}  // namespace
+
+void CMKVCluster::ParseSimpleBlock(ByteSpan head, uint64_t size, int64_t offset)
+{
+    head = Slice(head, 0, size);
+    uint64_t trackNumber = 0;
+    const size_t numberSize = Ebml::ReadEbmlVint(head, trackNumber);
+    CByteReader reader(head);
+    const uint8_t lacing = reader.Skip(numberSize + kTimeCodeAndFlagsSize - 1).U8() & kLacingMask;
+    if (numberSize == 0 || !reader.Ok()) {
+        return;
+    }
+    const size_t count = lacing == kNoLacing ? 1 : size_t{reader.U8()} + 1;
+    std::optional<std::vector<uint64_t>> sizes;
+    switch (lacing) {
+        case kXiphLacing: sizes = ReadXiphSizes(reader, count - 1); break;
+        case kEbmlLacing: sizes = ReadEbmlSizes(reader, count - 1); break;
+        default: sizes.emplace(); break;
+    }
+    if (!sizes || !reader.Ok()) {
+        return;
+    }
+    // Where the frames begin, and how much is left for them.
+    const uint64_t start = reader.Position();
+    const uint64_t room = size - start;
+    if (lacing == kFixedLacing || lacing == kNoLacing) {
+        sizes->assign(count - 1, room / count);
+    }
+    uint64_t used = 0;
+    for (const uint64_t frameSize : *sizes) {
+        if (frameSize > room - used) {
+            return;
+        }
+        used += frameSize;
+    }
+    sizes->push_back(lacing == kFixedLacing ? room / count : room - used);
+    uint64_t at = start;
+    for (const uint64_t frameSize : *sizes) {
+        if (frameSize > UINT32_MAX) {
+            return;
+        }
+        m_frames.push_back(
+            {trackNumber, static_cast<uint32_t>(frameSize), offset + static_cast<int64_t>(at)});
+        at += frameSize;
+    }
+}
+
+}  // namespace Korvane::Tessaro

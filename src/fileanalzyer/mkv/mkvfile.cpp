@@ -1,0 +1,235 @@
+#include "fileanalzyer/mkv/mkvfile.h"
+
+#include "base/startcode.h"
+#include "fileanalzyer/mkv/mkvseekhead.h"
+#include "hestra/logging.h"
+
+namespace Korvane::Tessaro {
+namespace {
+
+// A file without an EBML header.
+constexpr Result kNoEbmlHeader = TZ_ERR_FILE_SIZE_ZERO;
+
+constexpr size_t kScanWindow = 64 * kKiB;
+
+// The EBML header, the seek head and the Tracks are read whole up to this size.
+constexpr size_t kMaxHeaderElementSize = kMiB;
+
+std::optional<Ebml::ElementHeader> ReadHeaderAt(CFileReader& reader, int64_t position)
+{
+    return Ebml::ReadElementHeader(reader.View(position, Ebml::kMaxHeaderSize));
+}
+
+ByteSpan ViewData(CFileReader& reader, int64_t position, const Ebml::ElementHeader& header)
+{
+    return reader.View(position + static_cast<int64_t>(header.headerSize),
+                       static_cast<size_t>(std::min<uint64_t>(header.size, kMaxHeaderElementSize)));
+}
+
+int64_t EndOf(int64_t position, const Ebml::ElementHeader& header)
+{
+    // Sizes have at most 56 bits, and offsets fewer than 63.
+    return position + static_cast<int64_t>(header.TotalSize());
+}
+
+}  // namespace
+
+// The file is whole when its Segment ends at its end, and the walk there.
+Result CMKVFile::IndexFile(CFileReader& reader, IIndexCallBack& sink)
+{
+    const auto start = FindEbmlHeader(reader);
+    if (!start) {
+        TZ_LOG_ERROR("No EBML header found\n");
+        return kNoEbmlHeader;
+    }
+    Pass pass = {reader, sink};
+    int64_t position = *start;
+    bool whole = false;
+    if (const auto ebml = ReadHeaderAt(reader, position)) {
+        position = EndOf(position, *ebml);
+        if (const auto segment = ReadHeaderAt(reader, position); segment && segment->id == Ebml::kSegment) {
+            const int64_t dataStart = position + static_cast<int64_t>(segment->headerSize);
+            position = WalkSegment(pass, dataStart, segment->size);
+            whole = position == EndOf(dataStart - static_cast<int64_t>(segment->headerSize), *segment);
+        }
+    }
+    SetProgress(1, 1);
+    if (pass.result != TZ_SUCCESS) {
+        return pass.result;
+    }
+    return whole && position == reader.Length() ? TZ_SUCCESS : TZ_ERR_FILE_FORMAT;
+}
+
+std::optional<int64_t> CMKVFile::FindEbmlHeader(CFileReader& reader) const
+{
+    for (int64_t position = 0; !StopRequested();) {
+        const ByteSpan window = reader.View(position, kScanWindow);
+        if (window.size() < sizeof(uint32_t)) {
+            break;
+        }
+        if (const size_t at = FindWord(window, 0, Ebml::kEbmlHeader); at != kNotFound) {
+            return position + static_cast<int64_t>(at);
+        }
+        // The windows overlap, for an ID that lies across two.
+        position += static_cast<int64_t>(window.size() - (sizeof(uint32_t) - 1));
+    }
+    return std::nullopt;
+}
+
+template <typename Visitor>
+void CMKVFile::ForEachChild(CFileReader& reader, int64_t start, int64_t end, Visitor visit)
+{
+    for (int64_t position = start; position < end && GoesOn(reader);) {
+        const auto header = ReadHeaderAt(reader, position);
+        if (!header || header->TotalSize() > static_cast<uint64_t>(end - position)) {
+            return;
+        }
+        visit(*header, position + static_cast<int64_t>(header->headerSize));
+        position = EndOf(position, *header);
+    }
+}
+
+// Returns where the walk ended: at the end of the Segment when all went well. Elements that run past the end
+// are passed by their size all the same, so that a file still being written shows how much it lacks.
+int64_t CMKVFile::WalkSegment(Pass& pass, int64_t start, uint64_t size)
+{
+    const int64_t end = start + static_cast<int64_t>(size);
+    int64_t position = start;
+    while (position < end && GoesOn(pass.reader)) {
+        const auto header = ReadHeaderAt(pass.reader, position);
+        if (!header) {
+            break;
+        }
+        if (header->id == Ebml::kSeekHead && !m_tracksRead) {
+            FollowSeekHead(pass.reader, position, *header, start);
+        } else if (header->id == Ebml::kTracks && !m_tracksRead) {
+            ReadTracks(pass.reader, position, *header);
+        } else if (header->id == Ebml::kCluster) {
+            IndexCluster(pass, position, *header);
+        }
+        position = EndOf(position, *header);
+    }
+    return position;
+}
+
+// Tracks that lie behind the Clusters are read before them. The walk goes on after the seek head, and passes
+// the Tracks when it gets there.
+void CMKVFile::FollowSeekHead(CFileReader& reader, int64_t position, const Ebml::ElementHeader& header,
+                              int64_t segmentStart)
+{
+    CMKVSeekHead seekHead;
+    seekHead.Parse(ViewData(reader, position, header));
+    if (const auto tracks = seekHead.FindPosition(Ebml::kTracks)) {
+        const int64_t tracksPosition = segmentStart + int64_t{*tracks};
+        if (const auto found = ReadHeaderAt(reader, tracksPosition); found && found->id == Ebml::kTracks) {
+            ReadTracks(reader, tracksPosition, *found);
+        }
+    }
+}
+
+void CMKVFile::ReadTracks(CFileReader& reader, int64_t position, const Ebml::ElementHeader& header)
+{
+    m_tracksRead = true;
+    m_tracks.ParseTracks(ViewData(reader, position, header));
+}
+
+void CMKVFile::IndexCluster(Pass& pass, int64_t position, const Ebml::ElementHeader& header)
+{
+    SetProgress(position, pass.reader.Length());
+    const int64_t start = position + static_cast<int64_t>(header.headerSize);
+    ForEachChild(pass.reader, start, EndOf(position, header),
+                 [&](const Ebml::ElementHeader& child, int64_t data) {
+                     if (child.id == Ebml::kSimpleBlock) {
+                         IndexBlock(pass, data, child.size);
+                     } else if (child.id == Ebml::kBlockGroup) {
+                         ForEachChild(pass.reader, data, data + static_cast<int64_t>(child.size),
+                                      [&](const Ebml::ElementHeader& inner, int64_t blockData) {
+                                          if (inner.id == Ebml::kBlock) {
+                                              IndexBlock(pass, blockData, inner.size);
+                                          }
+                                      });
+                     }
+                 });
+}
+
+void CMKVFile::IndexBlock(Pass& pass, int64_t position, uint64_t size)
+{
+    m_cluster.Clear();
+    const size_t headSize = static_cast<size_t>(std::min<uint64_t>(size, CMKVCluster::kBlockHeadLimit));
+    m_cluster.ParseSimpleBlock(pass.reader.View(position, headSize), size, position);
+    for (const Rawdata& raw : m_cluster.GetFrames()) {
+        if (!GoesOn(pass.reader)) {
+            return;
+        }
+        IndexFrame(pass, raw);
+    }
+}
+
+// A frame that is not whole in the file gets no record.
+void CMKVFile::IndexFrame(Pass& pass, const Rawdata& raw)
+{
+    const Track_INFO& track = m_tracks.GetTrackInfo(raw.nTrackNumber);
+    if (!pass.reader.Contains(raw.nFrameOffset, raw.nFrameLen)) {
+        return;
+    }
+    TZ_FRAME_INFO frame{};
+    const bool carriesBytes = CMKVFrameMaker::CarriesBytes(track) && raw.nFrameLen != 0;
+    if (carriesBytes) {
+        if (raw.nFrameLen + CMKVFrameMaker::GetPrefixLimit(track) > kMaxFrameSize) {
+            pass.result = TZ_ERR_BUFFER_OVERFLOW;
+            return;
+        }
+        const ByteSpan stored = pass.reader.View(raw.nFrameOffset, raw.nFrameLen);
+        if (stored.size() < raw.nFrameLen) {
+            return;
+        }
+        m_passMaker.Make(track, stored, frame);
+        const std::scoped_lock lock(m_storedLock);
+        m_stored.push_back({raw.nFrameOffset, raw.nFrameLen, &track});
+    }
+    Describe(track, frame);
+    pass.sink.OnIndex({raw.nFrameOffset, raw.nFrameOffset}, frame);
+}
+
+void CMKVFile::Describe(const Track_INFO& track, TZ_FRAME_INFO& frame)
+{
+    frame.streamType = TZ_STREAM_MKV;
+    frame.encodeType = track.nEncodeType;
+    frame.frameType = track.nTrackType;
+    if (track.nTrackType == TZ_FRAME_VIDEO) {
+        frame.width = static_cast<int32_t>(track.nWidth);
+        frame.height = static_cast<int32_t>(track.nHeight);
+        frame.frameRate = kDefaultFrameRate;
+        frame.frameSeq = ++m_videoCount;
+    } else if (track.nTrackType == TZ_FRAME_AUDIO) {
+        frame.frameSeq = ++m_audioCount;
+        frame.channels = static_cast<int32_t>(track.nChannels);
+        frame.samplesPerSec = static_cast<int32_t>(track.dSampleRate);
+        frame.bitsPerSample = static_cast<int32_t>(track.nBitsPerSample);
+    }
+}
+
+// A frame without bytes is re-read as it was indexed.
+Result CMKVFile::GetFrameByIndex(const FRAME_POS_INFO& position, TZ_FRAME_INFO& frame)
+{
+    std::optional<StoredFrame> stored;
+    {
+        const std::scoped_lock lock(m_storedLock);
+        const auto found = std::ranges::lower_bound(m_stored, position.frameOffset, {}, &StoredFrame::offset);
+        if (found != m_stored.end() && found->offset == position.frameOffset) {
+            stored = *found;
+        }
+    }
+    if (!stored) {
+        ClearPointers(frame);
+        return TZ_SUCCESS;
+    }
+    const ByteSpan bytes = OwnFile().View(stored->offset, stored->size);
+    if (bytes.size() < stored->size) {
+        return TZ_ERR_OUT_OF_MEMORY;  // this format's code for any re-read that fails
+    }
+    m_rereadMaker.Make(*stored->track, bytes, frame);
+    return TZ_SUCCESS;
+}
+
+}  // namespace Korvane::Tessaro

@@ -1,0 +1,68 @@
+// Matroska and WebM files: an EBML header and a Segment, whose top-level elements are walked in file order.
+//
+//     EBML header    Segment    SeekHead  Info  Tracks  Cluster  Cluster ...  Cues  Tags
+//
+// The Tracks come before the first Cluster, or the seek head says where they are. A Cluster holds blocks,
+// each with one frame or several laced together.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "fileanalzyer/indexpass.h"
+#include "fileanalzyer/mkv/mkvcluster.h"
+#include "fileanalzyer/mkv/mkvframemaker.h"
+#include "fileanalzyer/mkv/mkvtracks.h"
+
+namespace Korvane::Tessaro {
+
+class CMKVFile final : public CContainerFile {
+public:
+    Result GetFrameByIndex(const FRAME_POS_INFO& position, TZ_FRAME_INFO& frame) override;
+
+private:
+    struct Pass {
+        CFileReader& reader;
+        IIndexCallBack& sink;
+        Result result = TZ_SUCCESS;
+    };
+
+    // A frame that has bytes, for a re-read to find.
+    struct StoredFrame {
+        int64_t offset;
+        uint32_t size;
+        const Track_INFO* track;
+    };
+
+    Result IndexFile(CFileReader& reader, IIndexCallBack& sink) override;
+    std::optional<int64_t> FindEbmlHeader(CFileReader& reader) const;
+    int64_t WalkSegment(Pass& pass, int64_t start, uint64_t size);
+    void FollowSeekHead(CFileReader& reader, int64_t position, const Ebml::ElementHeader& header,
+                        int64_t segmentStart);
+    void ReadTracks(CFileReader& reader, int64_t position, const Ebml::ElementHeader& header);
+    void IndexCluster(Pass& pass, int64_t position, const Ebml::ElementHeader& header);
+    void IndexBlock(Pass& pass, int64_t position, uint64_t size);
+    void IndexFrame(Pass& pass, const Rawdata& raw);
+    void Describe(const Track_INFO& track, TZ_FRAME_INFO& frame);
+    bool GoesOn(const CFileReader& reader) const { return !StopRequested() && !reader.Failed(); }
+
+    // Calls `visit(header, dataOffset)` for each child element that lies whole in the range.
+    template <typename Visitor>
+    void ForEachChild(CFileReader& reader, int64_t start, int64_t end, Visitor visit);
+
+    // Written by the pass before its first frame, and constant after.
+    CMKVTrackObject m_tracks;
+    bool m_tracksRead = false;
+
+    CMKVCluster m_cluster;
+    CMKVFrameMaker m_passMaker;
+    int32_t m_videoCount = 0;
+    int32_t m_audioCount = 0;
+
+    std::mutex m_storedLock;
+    std::vector<StoredFrame> m_stored;  // in the order of their offsets
+
+    CMKVFrameMaker m_rereadMaker;
+};
+
+}  // namespace Korvane::Tessaro
