@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "fileanalzyer/mkv/mkvcluster.h"
+#include "fileanalzyer/mkv/mkvfile.h"
+#include "fileanalzyer/mkv/mkvtracks.h"
+#include "support/decoder.h"
+#include "support/files.h"
+#include "support/host.h"
+#include "support/writers/mkv.h"
+
+namespace Korvane::Tessaro::Test {
+namespace {
+
+using Numbers = std::vector<int32_t>;
+
+constexpr uint32_t kCluster = 0x1F43B675;
+constexpr uint32_t kSeekHead = 0x114D9B74;
+constexpr uint32_t kSimpleBlock = 0xA3;
+
+struct Indexed {
+    explicit Indexed(const Bytes& bytes) : file(bytes), host(file.Path(), {.streamType = TZ_STREAM_MKV}) {}
+
+    TempFile file;
+    FileHost host;
+};
+
+Frames RereadAll(const FileHost& host)
+{
+    Frames frames;
+    for (size_t n = 0; n < host.frames.size(); ++n) {
+        frames.push_back(host.Reread(n).value());
+    }
+    return frames;
+}
+
+Bytes H264Track()
+{
+    return MkvTracks({{1, "V_MPEG4/ISO/AVC", FromHex("01 42 00 0A FF E1 0002 6742 01 0002 68CE"),
+                       MkvElement(0xE0, Join({MkvUnsigned(0xB0, 16), MkvUnsigned(0xBA, 16)}))}});
+}
+
+Bytes Cluster(const std::vector<Bytes>& blocks)
+{
+    Bytes data;
+    for (const Bytes& block : blocks) {
+        data = Join({data, MkvElement(kSimpleBlock, block)});
+    }
+    return MkvElement(kCluster, data);
+}
+
+TEST(Ebml, ReadsNumbersOfEveryLength)
+{
+    const struct {
+        Bytes bytes;
+        size_t length;
+        uint64_t value;
+        int64_t signedValue;
+    } cases[] = {
+        {FromHex("81"), 1, 1, -62},
+        {FromHex("BF"), 1, 63, 0},
+        {FromHex("80"), 1, 0, -63},
+        {FromHex("5FFF"), 2, 0x1FFF, 0},
+        {FromHex("4002"), 2, 2, -8189},
+        {FromHex("01 00000000 000100"), 8, 256, 256 - ((int64_t{1} << 55) - 1)},
+        {FromHex("00 81"), 0, 0, 0},
+        {FromHex("40"), 0, 0, 0},  // cut off
+        {{}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        uint64_t value = 99;
+        int64_t signedValue = 99;
+        EXPECT_EQ(Ebml::ReadEbmlVint(c.bytes, value), c.length) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(Ebml::ReadEbmlSignedVint(c.bytes, signedValue), c.length);
+        EXPECT_EQ(std::pair(value, signedValue), std::pair(c.value, c.signedValue));
+    }
+    uint32_t id = 0;
+    EXPECT_EQ(Ebml::ReadEbmlId(FromHex("1A45DFA3 9F"), id), 4u);
+    EXPECT_EQ(id, 0x1A45DFA3u);
+}
+
+TEST(MkvCluster, ResolvesEachKindOfLacing)
+{
+    using Frames = std::vector<std::pair<uint32_t, int64_t>>;  // length and offset
+    const auto head = [](uint8_t flags, const Bytes& lacing) {
+        return Join({FromHex("81 0000"), {flags}, lacing});
+    };
+    const struct {
+        const char* what;
+        Bytes head;
+        uint64_t size;
+        Frames frames;
+    } cases[] = {
+        {"no lacing", head(0x80, {}), 1000, {{996, 4}}},
+        {"Xiph", head(0x02, FromHex("02 FF05 10")), 600, {{260, 8}, {16, 268}, {316, 284}}},
+        {"fixed", head(0x04, FromHex("02")), 305, {{100, 5}, {100, 105}, {100, 205}}},
+        {"EBML", head(0x06, FromHex("02 83 C0")), 20, {{3, 7}, {4, 10}, {6, 14}}},
+        {"EBML, one frame", head(0x06, FromHex("00")), 20, {{15, 5}}},
+        {"Xiph sizes beyond the block", head(0x02, FromHex("01 FFFF10")), 300, {}},
+        {"EBML size below 0", head(0x06, FromHex("02 83 80")), 100, {}},
+        {"lace sizes cut off", head(0x02, FromHex("02 FF")), 7, {}},
+        {"no track number", FromHex("00 0000 00"), 10, {}},
+        {"a two-byte track number", FromHex("4101 0000 00"), 10, {{5, 5}}},
+    };
+    for (const auto& c : cases) {
+        CMKVCluster cluster;
+        cluster.ParseSimpleBlock(c.head, c.size, 1000);
+        Frames frames;
+        for (const Rawdata& raw : cluster.GetFrames()) {
+            frames.emplace_back(raw.nFrameLen, raw.nFrameOffset - 1000);
+        }
+        EXPECT_EQ(frames, c.frames) << c.what;
+    }
+}
+
+TEST(MkvTracks, ReadsCodecsAndAudioSettings)
+{
+    const auto audio = [](const Bytes& children) { return MkvElement(0xE1, children); };
+    const struct {
+        std::string codecId;
+        Bytes settings;
+        Numbers expected;  // type, encode type, rate, channels, bits
+    } cases[] = {
+        {"V_MPEG4/ISO/AVC", {}, {0, TZ_VIDEO_H264, 0, 0, 0}},
+        {"V_MPEG4/ISO/ASP", MkvElement(0xE0, {}), {1, TZ_VIDEO_MPEG4, 0, 0, 0}},
+        {std::string("V_MPEG4/ISO/AVC\0\0", 17), {}, {0, TZ_VIDEO_H264, 0, 0, 0}},
+        {"V_MPEG4/ISO", {}, {0, TZ_ENCODE_NONE, 0, 0, 0}},
+        {"", {}, {0, TZ_ENCODE_NONE, 0, 0, 0}},
+        {"V_VP9", {}, {0, TZ_ENCODE_NONE, 0, 0, 0}},
+        {"A_AAC/MPEG4/LC", audio({}), {2, TZ_AUDIO_AAC, 8000, 1, 16}},
+        {"A_MPEG/L3", audio(MkvElement(0xB5, FromHex("472C4400"))), {2, TZ_AUDIO_MP3, 44100, 1, 16}},
+        {"A_MS/ACM",
+         audio(MkvElement(0xB5, FromHex("40D588A0 00000000"))),
+         {2, TZ_AUDIO_G711A, 22050, 1, 16}},
+        {"A_PCM/INT/LIT",
+         audio(Join({MkvElement(0xB5, FromHex("483B8000")), MkvUnsigned(0x9F, 2), MkvUnsigned(0x6264, 24)})),
+         {2, TZ_AUDIO_PCM8, 8000, 2, 24}},
+        {"A_AAC",
+         audio(MkvElement(0xB5, FromHex("7FC00000"))),
+         {2, TZ_AUDIO_AAC, 8000, 1, 16}},  // not a number
+        {"A_AAC", Join({audio({}), MkvUnsigned(0x83, 1)}), {1, TZ_AUDIO_AAC, 8000, 1, 16}},
+    };
+    for (const auto& c : cases) {
+        const Bytes tracks = MkvTracks({{7, c.codecId, {}, c.settings}});
+        CMKVTrackObject table;
+        table.ParseTracks(Bytes(tracks.begin() + 5, tracks.end()));  // the data behind ID and size
+        const Track_INFO& track = table.GetTrackInfo(7);
+        EXPECT_EQ(
+            Numbers({track.nTrackType, track.nEncodeType, static_cast<int32_t>(track.dSampleRate),
+                     static_cast<int32_t>(track.nChannels), static_cast<int32_t>(track.nBitsPerSample)}),
+            c.expected)
+            << c.codecId;
+        EXPECT_EQ(table.GetTrackInfo(8).nTrackType, TZ_FRAME_NONE);
+    }
+}
+
+struct RealFile {
+    const char* name;
+    const char* demuxer;
+    const char* audioFormat;  // for the audio frames one after another
+};
+
+constexpr RealFile kRealFiles[] = {
+    {"h264.mkv", "h264", "aac"},
+    {"mpeg4.mkv", "m4v", "alaw -ar 8000"},
+    {"merged.mkv", "h264", "aac"},
+};
+
+const std::map<std::string, int32_t> kCodecs = {
+    {"h264", TZ_VIDEO_H264}, {"mpeg4", TZ_VIDEO_MPEG4},    {"aac", TZ_AUDIO_AAC},
+    {"mp3", TZ_AUDIO_MP3},   {"pcm_alaw", TZ_AUDIO_G711A}, {"pcm_s16le", TZ_AUDIO_PCM8},
+};
+
+TEST(MkvFile, IndexesWhatFfprobeSeesInRealFiles)
+{
+    for (const RealFile& real : kRealFiles) {
+        const std::string name = std::string("mkv/") + real.name;
+        SCOPED_TRACE(name);
+        const Indexed file(ReadData(name));
+        EXPECT_EQ(file.host.result, TZ_SUCCESS);
+        EXPECT_EQ(file.host.progress.back(), 100);
+        EXPECT_EQ(RereadAll(file.host), file.host.frames);
+
+        std::ifstream listing(DataPath(name + ".streams"));
+        std::string codec;
+        for (size_t count = 0; listing >> codec >> count;) {
+            const int32_t encodeType = kCodecs.at(codec);
+            EXPECT_EQ(std::ranges::count(Column(file.host.frames, &TZ_FRAME_INFO::encodeType), encodeType),
+                      count)
+                << codec;
+        }
+        const Clip pictures = LoadClip(name);
+        const Frames video = GoodFrames(file.host.frames, TZ_FRAME_VIDEO);
+        ASSERT_EQ(video.size(), pictures.size());
+        for (size_t i = 0; i < video.size(); ++i) {
+            const TZ_FRAME_INFO& info = video[i].info;
+            EXPECT_EQ(std::tuple(info.frameSubType, info.width, info.height, info.frameRate),
+                      std::tuple(std::min<int32_t>(pictures[i].subType, TZ_SUBTYPE_P), pictures[i].width,
+                                 pictures[i].height, kDefaultFrameRate))
+                << i;
+        }
+    }
+}
+
+TEST(MkvFile, FramesDecodeAsTheFileDoes)
+{
+    if (!CanDecode()) {
+        GTEST_SKIP();
+    }
+    for (const RealFile& real : kRealFiles) {
+        SCOPED_TRACE(real.name);
+        const Bytes bytes = ReadData(std::string("mkv/") + real.name);
+        const Frames frames = RereadAll(Indexed(bytes).host);
+        EXPECT_EQ(DecodePictures(JoinBodies(GoodFrames(frames, TZ_FRAME_VIDEO)), real.demuxer),
+                  DecodePictures(bytes));
+        EXPECT_TRUE(DecodeSamples(JoinBodies(GoodFrames(frames, TZ_FRAME_AUDIO)), real.audioFormat) ==
+                    DecodeSamples(bytes));
+    }
+}
+
+// FFmpeg's Clusters grow as large as they are allowed to.
+TEST(MkvFile, IndexesAClusterLargerThanTheReadAhead)
+{
+    if (!CanDecode()) {
+        GTEST_SKIP();
+    }
+    const TempFile file;
+    const std::string command =
+        "ffmpeg -nostdin -v fatal -y -f lavfi -i 'nullsrc=s=320x240:d=1.2:r=25,geq=random(1)*255:128:128' "
+        "-c:v mpeg4 -q:v 1 -g 5 -bf 1 -cluster_size_limit 8000000 -cluster_time_limit 100000 -f matroska '" +
+        file.Path() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Bytes bytes = ReadFile(file.Path());
+    ASSERT_GT(bytes.size(), 2 * 1024 * 1024 + 100000);
+
+    const FileHost host(file.Path());
+    EXPECT_EQ(host.result, TZ_SUCCESS);
+    const Frames video = GoodFrames(RereadAll(host), TZ_FRAME_VIDEO);
+    EXPECT_EQ(video.size(), 30u);
+    EXPECT_EQ(DecodePictures(JoinBodies(video), "m4v"), DecodePictures(bytes));
+}
+
+TEST(MkvFile, EveryH264BlockIsIndexedAndKeyFramesGetTheHeader)
+{
+    const Bytes header = FromHex("00000001 6742 00000001 68CE");
+    const struct {
+        const char* what;
+        Bytes stored;
+        int32_t subType;
+        Bytes body;
+    } cases[] = {
+        {"SEI before an IDR slice", FromHex("00000002 0605 00000002 6588"), TZ_SUBTYPE_I,
+         Join({header, FromHex("00000001 0605 00000001 6588")})},
+        {"an IDR slice", FromHex("00000002 6588"), TZ_SUBTYPE_I, Join({header, FromHex("00000001 6588")})},
+        {"its own parameter sets", FromHex("00000002 6742 00000002 68CE 00000002 6588"), TZ_SUBTYPE_I,
+         FromHex("00000001 6742 00000001 68CE 00000001 6588")},
+        {"other parameter sets", FromHex("00000002 6743 00000002 6588"), TZ_SUBTYPE_I,
+         Join({header, FromHex("00000001 6743 00000001 6588")})},
+        {"a slice", FromHex("00000002 4188"), TZ_SUBTYPE_P, FromHex("00000001 4188")},
+        {"SEI before a slice", FromHex("00000002 0605 00000002 4188"), TZ_SUBTYPE_P,
+         FromHex("00000001 0605 00000001 4188")},
+        {"a length beyond the end", FromHex("00000009 6588"), TZ_SUBTYPE_P, FromHex("00000009 6588")},
+    };
+    for (const auto& c : cases) {
+        const Indexed file(MkvFile({H264Track(), Cluster({MkvBlockData(1, {c.stored})})}));
+        ASSERT_EQ(file.host.frames.size(), 1u) << c.what;
+        const Frame& frame = file.host.frames[0];
+        EXPECT_EQ(std::tie(frame.info.frameSubType, frame.data), std::tie(c.subType, c.body)) << c.what;
+        EXPECT_EQ(file.host.Reread(0).value(), frame) << c.what;
+    }
+}
+
+TEST(MkvFile, IndexesEveryClusterAroundTracksThatComeLate)
+{
+    const Bytes cluster =
+        Cluster({MkvBlockData(1, {FromHex("00000002 6588")}), MkvBlockData(1, {FromHex("00000002 4188")})});
+    // The seek head names the Tracks at the end, counted from the start of the Segment's data.
+    const auto seekHead = [](size_t tracks) {
+        return MkvElement(
+            kSeekHead,
+            MkvElement(0x4DBB, Join({MkvElement(0x53AB, FromHex("1654AE6B")), MkvUnsigned(0x53AC, tracks)})));
+    };
+    const size_t tracks = seekHead(0).size() + 2 * cluster.size();
+    const Indexed file(MkvFile({seekHead(tracks), cluster, cluster, H264Track()}));
+    EXPECT_EQ(Column(file.host.frames, &TZ_FRAME_INFO::frameSubType), Numbers({0, 1, 0, 1}));
+    EXPECT_EQ(Column(file.host.frames, &TZ_FRAME_INFO::frameSeq), Numbers({1, 2, 3, 4}));
+    EXPECT_EQ(file.host.result, TZ_SUCCESS);
+}
+
+TEST(MkvFile, IndexesWhatIsThereAndSaysWhatIsNot)
+{
+    const Bytes good = WriteMkv(H264Clip()).bytes;
+    const size_t all = Indexed(good).host.frames.size();
+    const Bytes ebmlHeader(good.begin(), good.begin() + 16);
+    const Bytes segmentData(good.begin() + 20 + static_cast<ptrdiff_t>(Ebml::VintLength(good[20])),
+                            good.end());
+    const Bytes unknownSize = Join({ebmlHeader, FromHex("18538067 01FFFFFFFFFFFFFF"), segmentData});
+    const struct {
+        const char* what;
+        Bytes bytes;
+        size_t frames;
+        int32_t result;
+    } cases[] = {
+        {"no EBML header", Filler(5000), 0, TZ_ERR_FILE_SIZE_ZERO},
+        {"junk before the header", Join({Filler(70000), good}), all, TZ_SUCCESS},
+        {"junk after the Segment", Join({good, Filler(3)}), all, TZ_ERR_FILE_FORMAT},
+        {"a Void before the Segment",
+         Join({ebmlHeader, MkvElement(0xEC, Bytes(4)), Bytes(good.begin() + 16, good.end())}), 0,
+         TZ_ERR_FILE_FORMAT},
+        {"a Segment still being written", Bytes(unknownSize.begin(), unknownSize.end() - 100), all - 1,
+         TZ_ERR_FILE_FORMAT},
+        {"a Segment cut off", Bytes(good.begin(), good.end() - 100), all - 1, TZ_ERR_FILE_FORMAT},
+        {"a block of an unknown track", MkvFile({H264Track(), Cluster({MkvBlockData(9, {Bytes(5)})})}), 1,
+         TZ_SUCCESS},
+    };
+    ASSERT_EQ(Bytes(good.begin() + 16, good.begin() + 20), FromHex("18538067"));
+    for (const auto& c : cases) {
+        const Indexed file(c.bytes);
+        EXPECT_EQ(file.host.frames.size(), c.frames) << c.what;
+        EXPECT_EQ(file.host.result, c.result) << c.what;
+    }
+}
+
+TEST(MkvFile, IndexesAClusterOfAnySize)
+{
+    Bytes blocks;
+    for (int i = 0; i < 4; ++i) {
+        const Bytes picture = MkvBlockData(1, {FromHex("00000002 4188")});
+        blocks = Join({blocks, MkvElement(kSimpleBlock, picture),
+                       MkvElement(kSimpleBlock, MkvBlockData(2, {Filler(1024 * 1024)}))});
+    }
+    const Bytes tracks = MkvTracks({{1, "V_MPEG4/ISO/AVC", {}, MkvElement(0xE0, {})}, {2, "V_VP9", {}, {}}});
+    const Indexed file(
+        MkvFile({tracks, MkvElement(kCluster, blocks), Cluster({MkvBlockData(1, {Bytes(6)})})}));
+    EXPECT_EQ(Column(file.host.frames, &TZ_FRAME_INFO::frameType), Numbers({1, 0, 1, 0, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(file.host.frames[6].data, FromHex("00000001 4188"));
+    EXPECT_EQ(file.host.frames[7].data, Bytes());
+    EXPECT_EQ(file.host.result, TZ_SUCCESS);
+}
+
+TEST(MkvFile, ARereadOfBytesThatAreGoneFailsWithItsCode)
+{
+    const Indexed file(WriteMkv(H264Clip()).bytes);
+    file.file.Resize(0);
+    int32_t result = TZ_SUCCESS;
+    EXPECT_FALSE(file.host.Reread(0, &result));
+    EXPECT_EQ(result, TZ_ERR_OUT_OF_MEMORY);
+}
+
+// Stop comes from the file parser's close, on another thread; a sink is as good a place as any.
+TEST(MkvFile, StopsInTheClusterWalk)
+{
+    struct Sink : IIndexCallBack {
+        int32_t OnIndex(const FRAME_POS_INFO&, const TZ_FRAME_INFO&) override
+        {
+            ++count;
+            analyzer.Stop();
+            return 0;
+        }
+        void OnFileInfo(const MEDIA_FILE_INFO&) override {}
+
+        CMKVFile analyzer;
+        int count = 0;
+    };
+    const TempFile file(WriteMkv(H264Clip()).bytes);
+    Sink sink;
+    sink.analyzer.ParseFile(CreateFileManipulate(file.Path().c_str(), FileMode::kRead), sink);
+    EXPECT_EQ(sink.count, 1);
+}
+
+}  // namespace
+}  // namespace Korvane::Tessaro::Test
