@@ -76,6 +76,9 @@ public:
         return OffsetOf(position) + static_cast<int64_t>(length) > m_fileEnd;
     }
 
+    // The position at which the file ends; Size() for a live stream.
+    size_t EndOfFilePosition() const { return ClampedPositionOf(m_fileEnd); }
+
     // As Await, for a range that reaches beyond a frame: the last frame of a file has nothing to wait for.
     bool AwaitLookAhead(size_t position, size_t length)
     {

@@ -124,8 +124,9 @@ bool CAVIStream::ParseFrameChunk(CLogicData& data, size_t start, uint32_t size, 
     if (size > kMaxChunkSize) {
         return RejectHeader(frame);
     }
+    // The bytes behind the last chunk of a file will not come: its end is as good as the next chunk's id.
     const size_t length = RiffChunkHeader::kSize + size;
-    if (!data.Await(start, length + kLookAhead)) {
+    if (!data.Await(start, length) || !data.AwaitLookAhead(start, length + kLookAhead)) {
         return false;
     }
     SetBytes(frame, data.GetData(start, length), RiffChunkHeader::kSize);
@@ -135,8 +136,7 @@ bool CAVIStream::ParseFrameChunk(CLogicData& data, size_t start, uint32_t size, 
 void CAVIStream::CheckFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)
 {
     const size_t end = start + static_cast<size_t>(frame.frameDataLen);
-    if (frame.frameType != TZ_FRAME_NONE && !IsEndCode(*data.WordAt(end)) &&
-        !IsEndCode(*data.WordAt(end + 1))) {
+    if (frame.frameType != TZ_FRAME_NONE && LacksEndCode(data, end) && LacksEndCode(data, end + 1)) {
         frame.valid = TZ_STATUS_BAD_FRAME;
     }
 }

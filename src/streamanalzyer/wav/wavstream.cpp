@@ -74,8 +74,12 @@ void CWavStream::FindDataChunk(CLogicData& data)
 size_t CWavStream::CutSamples(CLogicData& data, size_t position)
 {
     while (m_bytesLeft != 0) {
-        const size_t length = std::min(FrameSizeOf(m_format), m_bytesLeft);
-        if (!data.Await(position, length)) {
+        size_t length = std::min(FrameSizeOf(m_format), m_bytesLeft);
+        // A file that was cut off, or written where its size could not be set afterwards, ends the samples.
+        if (data.PassesEndOfFile(position, length)) {
+            m_bytesLeft = length = data.EndOfFilePosition() - position;
+        }
+        if (length == 0 || !data.Await(position, length)) {
             return position;
         }
         TZ_FRAME_INFO frame{};

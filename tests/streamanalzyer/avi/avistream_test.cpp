@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/files.h"
 #include "support/host.h"
 #include "support/writers/riff.h"
 
@@ -72,6 +73,23 @@ TEST(Avi, AFalseSizeCostsItsChunkAlone)
         const Frames frames = Parse({damaged, kSound, kSound});
         EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::valid), (Values{TZ_STATUS_BAD_FRAME, 0, 0})) << size;
         EXPECT_EQ(frames.at(0).data, damaged);
+    }
+}
+
+TEST(Avi, AFileWithoutAnIndexKeepsItsLastFrame)
+{
+    const Bytes header = AviHeaderList("H264");
+    for (const size_t size : {33u, 34u}) {
+        const Bytes last = RiffChunk("01wb", Filler(size));
+        const Bytes bytes = Join({header, kSound, last});
+        const TempFile file(bytes);
+        const Frames frames = FileHost(file.Path(), {.streamType = TZ_STREAM_AVI}).frames;
+        EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::valid), (Values{0, 0})) << size;
+        EXPECT_EQ(frames.at(1).body, Filler(size));
+        EXPECT_EQ(ParseStream(TZ_STREAM_AVI, bytes).size(), 1u) << "a live stream may go on";
+
+        file.Resize(bytes.size() - last.size() + 8 + size - 1);
+        EXPECT_EQ(FileHost(file.Path(), {.streamType = TZ_STREAM_AVI}).frames.size(), 1u) << "cut off";
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/files.h"
 #include "support/host.h"
 #include "support/writers/riff.h"
 
@@ -36,6 +37,23 @@ TEST(Wav, CutsTheSamplesByTheirFormatAndKeepsNothingElse)
             EXPECT_EQ((Values{frame.info.encodeType, frame.info.bitsPerSample, frame.info.channels}),
                       description);
         }
+    }
+}
+
+// A recorder that writes to a pipe, or stops before it can set the size, leaves a size that is too large.
+TEST(Wav, AFileEndsItsSamplesWhereverItEnds)
+{
+    const Bytes samples = Noise(10000);
+    const Bytes format = RiffChunk("fmt ", WaveFields{}.Write());
+    for (const uint32_t size : {0xFFFFFFFFu, 10001u}) {
+        const Bytes bytes = Join({FromText("RIFF"), Bytes(4, 0xFF), FromText("WAVE"), format,
+                                  ByteWriter().Text("data").U32LE(size).Add(samples).Take()});
+        const TempFile file(bytes);
+        const FileHost host(file.Path(), {.streamType = TZ_STREAM_WAV});
+        EXPECT_EQ(Column(host.frames, &TZ_FRAME_INFO::frameBodyLen), (Values{4096, 4096, 1808})) << size;
+        EXPECT_TRUE(JoinBodies(host.frames) == samples);
+        EXPECT_EQ(host.Reread(2), host.frames[2]);
+        EXPECT_EQ(ParseStream(TZ_STREAM_WAV, bytes).size(), 2u) << "a live stream may go on";
     }
 }
 
