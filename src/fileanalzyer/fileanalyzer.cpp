@@ -27,6 +27,11 @@ int32_t DetectFormat(const FilePtr& file)
         probeData.SetData({block.get(), count});
         streamType = detector.Detect(probeData);
     }
+    if (streamType == TZ_STREAM_UNKNOWN) {
+        probeData.SetData({});
+        probeData.MarkEndOfFile();
+        streamType = detector.Detect(probeData);
+    }
     return streamType;
 }
 

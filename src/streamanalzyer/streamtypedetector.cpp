@@ -195,7 +195,7 @@ bool IsMpeg2VideoHeader(uint32_t code)
 
 int32_t CStreamTypeDetector::Detect(CLogicData& data)
 {
-    if (data.Size() < kMinProbeSize) {
+    if (data.Size() < kMinProbeSize && !data.PassesEndOfFile(0, kMinProbeSize)) {
         data.Consume(0);
         return TZ_STREAM_UNKNOWN;
     }

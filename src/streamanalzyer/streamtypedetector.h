@@ -19,7 +19,7 @@ inline constexpr std::array<uint8_t, 16> kIfvFileObject = {0x11, 0xD2, 0xD3, 0xA
 // seen so far may still tell a raw video stream.
 class CStreamTypeDetector {
 public:
-    // Fewer bytes than this are kept and not looked at.
+    // Fewer bytes than this are kept and not looked at, unless they are all that a file holds.
     static constexpr size_t kMinProbeSize = 4096;
 
     // A TZ_STREAM_TYPE, unknown while undecided. Consumes what it has examined.

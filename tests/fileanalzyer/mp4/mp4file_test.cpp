@@ -97,6 +97,7 @@ TEST(Mp4File, IndexesWhatFfprobeSeesInRealFiles)
         const Indexed file(ReadData(name));
         EXPECT_EQ(file.host.result, TZ_SUCCESS);
         EXPECT_EQ(RereadAll(file.host), file.host.frames);
+        EXPECT_EQ(FileHost(DataPath(name)).frames, file.host.frames) << "detected, however small";
 
         const Clip pictures = LoadClip(name);
         const Frames video = GoodFrames(file.host.frames, TZ_FRAME_VIDEO);
