@@ -40,6 +40,9 @@ public:
     // Runs `deleter`, which ends this object's life: at once, or, from a callback, when the worker is done.
     void Dispose(std::function<void()> deleter);
 
+    // Whether the caller is the worker, inside a callback.
+    bool IsWorkerThread() const { return m_worker.IsCurrent(); }
+
     Result GetProcess(uint32_t* percent) const;
     Result GetOneIndex(int32_t n, FRAME_POS_INFO* position, TZ_FRAME_INFO* frame);
     Result GetIndexCount(int32_t filter, int32_t* count) const;
