@@ -9,8 +9,8 @@ namespace Korvane::Tessaro {
 
 // Receives each indexed frame: its keys, "fileoffset", the eight keys of the file's summary and "process",
 // the progress in percent, with a view of its bytes; both are valid during the call. The last call of a pass
-// has only the summary and "process" 100, with an empty view. A false result makes MP4 and IFV files index the
-// rest without loading frame bytes. Runs on the parser's own thread, one call at a time.
+// has only the summary and "process" 100, with an empty view. A false result makes MP4 and IFV files index
+// the rest without loading frame bytes. Runs on the parser's own thread, one call at a time.
 using IndexFunction = TFunction2<bool, KeyValueMap&, ITessaroData&>;
 
 // Methods may come from any thread, also from the callable, except that open, startParse and close come from
@@ -48,12 +48,13 @@ public:
     virtual bool getFrameDataByIndexInfo(KeyValueMap& index, Memory::TSharedPtr<ITessaroData>& data);
 
     // The eight keys of the file's summary: "filelength", "createtime", "fileduration", "framecount",
-    // "videocount", "audiocount", "keyframecount", "maxframesize"; all 0 until one arrived (only MP4 files have
-    // one). Stores nothing.
+    // "videocount", "audiocount", "keyframecount", "maxframesize"; all 0 until one arrived (only MP4 files
+    // have one). Stores nothing.
     virtual bool getFileInfo(KeyValueMap& info);
 
     // "encryptkey_aes": the AES key for encrypted KVAV frames, for the pass that the next startParse begins
-    // and for every re-read from now on; stores a code. Other names and null arguments as ITessaro::setExtInfo.
+    // and for every re-read from now on; stores a code. Other names and null arguments as
+    // ITessaro::setExtInfo.
     virtual bool setExtInfo(const char* name, const void* data, unsigned len);
 
     virtual bool rev_func24();

@@ -10,7 +10,8 @@
 //   0 success, 1 invalid handle, 2 stream type not supported, 3 internal thread error, 4 parameter error,
 //   5 file open error, 6 file read error, 7 stream format error, 8 internal buffer overflow,
 //   9 out of memory, 10 nothing to fetch (no text). The texts are in code page 936.
-// The reserved methods rev_func1 to rev_func25 only store Korvane::Hestra::kErrorNotProvided and return false.
+// The reserved methods rev_func1 to rev_func25 only store Korvane::Hestra::kErrorNotProvided and return
+// false.
 //
 // Frames are described as a KeyValueMap; docs/components.md lists every key.
 #pragma once
@@ -56,8 +57,9 @@ public:
     ITessaro& operator=(const ITessaro& other);
 
     // Parses the next block and queues the frames that it completes; the frames still queued from the call
-    // before are dropped. Stores a code: 2 while the format is not recognised (at least 4096 bytes are needed,
-    // and up to 1 MiB is kept meanwhile), 8 when a frame outgrew 32 MiB, 9 when memory ran out or data is null.
+    // before are dropped. Stores a code: 2 while the format is not recognised (at least 4096 bytes are
+    // needed, and up to 1 MiB is kept meanwhile), 8 when a frame outgrew 32 MiB, 9 when memory ran out or
+    // data is null.
     virtual bool put(const void* data, unsigned len);
 
     // Takes the oldest queued frame: writes its keys into `info`, where keys that this frame does not have

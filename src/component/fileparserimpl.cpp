@@ -114,8 +114,8 @@ bool CFileParserImpl::setExtInfo(const char* name, const void* data, unsigned le
     return StoreResult(m_analyzer.SetEncryptKey(TZ_ENCRYPT_AES, data, len));
 }
 
-int32_t TZ_CALL CFileParserImpl::IndexCallBack(void* /*parser*/, TZ_FRAME_INFO* frame, FRAME_POS_INFO* position,
-                                               int32_t progress, void* user)
+int32_t TZ_CALL CFileParserImpl::IndexCallBack(void* /*parser*/, TZ_FRAME_INFO* frame,
+                                               FRAME_POS_INFO* position, int32_t progress, void* user)
 {
     return user ? static_cast<CFileParserImpl*>(user)->OnIndex(frame, position, progress) : kGoOn;
 }

@@ -14,34 +14,53 @@ constexpr CodePair kFrameTypes[] = {{TZ_FRAME_VIDEO, 'V'}, {TZ_FRAME_AUDIO, 'A'}
 
 // The components count sub-types from 1, and give 0 to those they do not know.
 constexpr CodePair kFrameSubTypes[] = {
-    {-1, 0},  {0, 1},   {1, 2},   {2, 3},   {3, 4},   {4, 5},    {5, 6},    {6, 6},    {7, 8},
-    {8, 9},   {9, 10},  {10, 11}, {11, 12}, {13, 14}, {14, 15},  {15, 16},  {16, 24},  {17, 23},
+    {-1, 0},  {0, 1},   {1, 2},   {2, 3},    {3, 4},    {4, 5},    {5, 6},    {6, 6},    {7, 8},
+    {8, 9},   {9, 10},  {10, 11}, {11, 12},  {13, 14},  {14, 15},  {15, 16},  {16, 24},  {17, 23},
     {18, 25}, {19, 26}, {20, 27}, {128, 17}, {129, 18}, {130, 19}, {131, 20}, {132, 21}, {255, 22},
 };
 
 constexpr CodePair kVideoCodecs[] = {
-    {TZ_VIDEO_MPEG4, 1},        {TZ_VIDEO_H264_ALT, 2},      {TZ_VIDEO_H264, 2},        {8, 2},
-    {TZ_VIDEO_JPEG, 3},         {TZ_VIDEO_SVAC, 4},          {TZ_VIDEO_H265, 5},        {TZ_VIDEO_MPEG2, 6},
-    {TZ_VIDEO_H263, 7},         {37, 8},                     {TZ_VIDEO_MSMPEG4_V2, 9},  {TZ_VIDEO_MSMPEG4_V3, 10},
-    {TZ_VIDEO_WMV1, 11},        {TZ_VIDEO_WMV2, 12},         {TZ_VIDEO_HIK_PRIVATE, 13},
+    {TZ_VIDEO_MPEG4, 1},        {TZ_VIDEO_H264_ALT, 2},
+    {TZ_VIDEO_H264, 2},         {8, 2},
+    {TZ_VIDEO_JPEG, 3},         {TZ_VIDEO_SVAC, 4},
+    {TZ_VIDEO_H265, 5},         {TZ_VIDEO_MPEG2, 6},
+    {TZ_VIDEO_H263, 7},         {37, 8},
+    {TZ_VIDEO_MSMPEG4_V2, 9},   {TZ_VIDEO_MSMPEG4_V3, 10},
+    {TZ_VIDEO_WMV1, 11},        {TZ_VIDEO_WMV2, 12},
+    {TZ_VIDEO_HIK_PRIVATE, 13},
 };
 
 constexpr CodePair kAudioCodecs[] = {
-    {TZ_AUDIO_PCM8, 21},   {TZ_AUDIO_WAVE_68, 22}, {TZ_AUDIO_IMA_ADPCM, 23}, {TZ_AUDIO_G711U_WAVE, 24},
-    {TZ_AUDIO_G721, 25},   {TZ_AUDIO_WAVE_12, 26}, {TZ_AUDIO_ADPCM, 27},     {TZ_AUDIO_G711A, 28},
-    {TZ_AUDIO_AMR, 29},    {TZ_AUDIO_PCM16, 30},   {TZ_AUDIO_G711U, 31},     {TZ_AUDIO_G723, 32},
-    {TZ_AUDIO_AAC, 33},    {27, 34},               {28, 35},                 {29, 36},
-    {30, 37},              {TZ_AUDIO_MP2, 38},     {32, 39},                 {TZ_AUDIO_MP3, 40},
+    {TZ_AUDIO_PCM8, 21},
+    {TZ_AUDIO_WAVE_68, 22},
+    {TZ_AUDIO_IMA_ADPCM, 23},
+    {TZ_AUDIO_G711U_WAVE, 24},
+    {TZ_AUDIO_G721, 25},
+    {TZ_AUDIO_WAVE_12, 26},
+    {TZ_AUDIO_ADPCM, 27},
+    {TZ_AUDIO_G711A, 28},
+    {TZ_AUDIO_AMR, 29},
+    {TZ_AUDIO_PCM16, 30},
+    {TZ_AUDIO_G711U, 31},
+    {TZ_AUDIO_G723, 32},
+    {TZ_AUDIO_AAC, 33},
+    {27, 34},
+    {28, 35},
+    {29, 36},
+    {30, 37},
+    {TZ_AUDIO_MP2, 38},
+    {32, 39},
+    {TZ_AUDIO_MP3, 40},
 };
 
 // The other makers' codes, TZ_STREAM_HENGYI to TZ_STREAM_STAR, are the components' too.
 constexpr CodePair kStreamTypes[] = {
-    {TZ_STREAM_KVPT, 1},   {TZ_STREAM_NEW, 2},    {TZ_STREAM_HB, 3},          {TZ_STREAM_MPEG4_ALT, 4},
-    {TZ_STREAM_RAW, 4},    {TZ_STREAM_CGI, 5},    {TZ_STREAM_KVAV, 6},        {TZ_STREAM_PS, 7},
-    {TZ_STREAM_TS, 8},     {TZ_STREAM_WAV, 10},   {TZ_STREAM_AVI, 11},        {TZ_STREAM_ASF, 12},
-    {TZ_STREAM_RESERVED_10, 13}, {TZ_STREAM_RESERVED_27, 14}, {TZ_STREAM_MP4, 15}, {TZ_STREAM_FLV, 16},
-    {TZ_STREAM_MKV, 18},   {TZ_STREAM_RESERVED_24, 19}, {TZ_STREAM_MPEG4, 21}, {TZ_STREAM_H264, 22},
-    {TZ_STREAM_H265, 23},  {TZ_STREAM_MPEG2, 24}, {TZ_STREAM_SVAC, 25},       {TZ_STREAM_VOB, 26},
+    {TZ_STREAM_KVPT, 1},         {TZ_STREAM_NEW, 2},          {TZ_STREAM_HB, 3},     {TZ_STREAM_MPEG4_ALT, 4},
+    {TZ_STREAM_RAW, 4},          {TZ_STREAM_CGI, 5},          {TZ_STREAM_KVAV, 6},   {TZ_STREAM_PS, 7},
+    {TZ_STREAM_TS, 8},           {TZ_STREAM_WAV, 10},         {TZ_STREAM_AVI, 11},   {TZ_STREAM_ASF, 12},
+    {TZ_STREAM_RESERVED_10, 13}, {TZ_STREAM_RESERVED_27, 14}, {TZ_STREAM_MP4, 15},   {TZ_STREAM_FLV, 16},
+    {TZ_STREAM_MKV, 18},         {TZ_STREAM_RESERVED_24, 19}, {TZ_STREAM_MPEG4, 21}, {TZ_STREAM_H264, 22},
+    {TZ_STREAM_H265, 23},        {TZ_STREAM_MPEG2, 24},       {TZ_STREAM_SVAC, 25},  {TZ_STREAM_VOB, 26},
 };
 
 constexpr int64_t kUnknownValid = 10;
@@ -96,7 +115,7 @@ void AddAudioKeys(const TZ_FRAME_INFO& frame, KeyValueMap& map)
 // A frame without a date has no time stamp either.
 void AddTimeKeys(const TZ_FRAME_INFO& frame, KeyValueMap& map)
 {
-    const std::array date = {frame.year, frame.month,  frame.day,        frame.hour,
+    const std::array date = {frame.year,   frame.month,  frame.day,        frame.hour,
                              frame.minute, frame.second, frame.millisecond};
     if (std::ranges::all_of(date, [](int32_t word) { return word == 0; })) {
         return;
@@ -291,12 +310,9 @@ int64_t ToExternalFrameSubType(int32_t frameSubType)
 int64_t ToExternalEncodeType(int32_t frameType, int32_t encodeType)
 {
     switch (frameType) {
-    case TZ_FRAME_VIDEO:
-        return MapCode(kVideoCodecs, encodeType);
-    case TZ_FRAME_AUDIO:
-        return MapCode(kAudioCodecs, encodeType);
-    default:
-        return 0;
+        case TZ_FRAME_VIDEO: return MapCode(kVideoCodecs, encodeType);
+        case TZ_FRAME_AUDIO: return MapCode(kAudioCodecs, encodeType);
+        default: return 0;
     }
 }
 

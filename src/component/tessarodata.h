@@ -12,7 +12,10 @@ namespace Korvane::Tessaro {
 class CTessaroDataImpl : public ITessaroData {
 public:
     CTessaroDataImpl() = default;
-    explicit CTessaroDataImpl(ByteSpan bytes) { setBuffer(bytes.data(), static_cast<unsigned>(bytes.size())); }
+    explicit CTessaroDataImpl(ByteSpan bytes)
+    {
+        setBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
+    }
     CTessaroDataImpl(const CTessaroDataImpl&) = default;
     CTessaroDataImpl& operator=(const CTessaroDataImpl&) = default;
     ~CTessaroDataImpl() override = default;

@@ -5,7 +5,9 @@
 
 namespace Korvane::Tessaro {
 
-CTessaroImpl::CTessaroImpl(const flex_string& streamTypeName) : m_stream(StreamTypeFromName(streamTypeName)) {}
+CTessaroImpl::CTessaroImpl(const flex_string& streamTypeName) : m_stream(StreamTypeFromName(streamTypeName))
+{
+}
 
 void CTessaroImpl::destroy()
 {

@@ -62,8 +62,12 @@ TEST(KeyValues, TranslateCodesIntoTheComponentNumbering)
 TEST(KeyValues, KeepWhatAFrameDoesNotWriteAndDateOnlyFramesWithADate)
 {
     KeyValueMap map;
-    const TZ_FRAME_INFO video = {.frameType = TZ_FRAME_VIDEO, .year = 2024, .timeStamp = 40, .frameRate = 25,
-                                 .width = 352, .height = 288};
+    const TZ_FRAME_INFO video = {.frameType = TZ_FRAME_VIDEO,
+                                 .year = 2024,
+                                 .timeStamp = 40,
+                                 .frameRate = 25,
+                                 .width = 352,
+                                 .height = 288};
     FrameToKeyValues(&video, nullptr, nullptr, map);
     EXPECT_EQ(map.at("timestamp"), 40);
 
@@ -88,10 +92,17 @@ TEST(KeyValues, ExportThePictureBlocksOnlyFromACompleteTable)
         bytes.U16LE(static_cast<uint16_t>(-block)).U16LE(2).U16LE(3).U16LE(4).U32LE(1000u * block).U32LE(9);
     }
     const Bytes data = bytes.Take();
-    TZ_FRAME_INFO frame = {.frameType = TZ_FRAME_VIDEO, .frameData = data.data(),
-                           .frameDataLen = static_cast<int32_t>(data.size()), .width = 1920, .height = 1080,
-                           .nSlice = 2, .mSlice = 2, .sliceWidth = 960, .sliceHeight = 540,
-                           .blockTableOffset = 8, .blockTableLen = 64};
+    TZ_FRAME_INFO frame = {.frameType = TZ_FRAME_VIDEO,
+                           .frameData = data.data(),
+                           .frameDataLen = static_cast<int32_t>(data.size()),
+                           .width = 1920,
+                           .height = 1080,
+                           .nSlice = 2,
+                           .mSlice = 2,
+                           .sliceWidth = 960,
+                           .sliceHeight = 540,
+                           .blockTableOffset = 8,
+                           .blockTableLen = 64};
     frame.frameBody = frame.frameData + 8;
     KeyValueMap map;
     FrameToKeyValues(&frame, nullptr, nullptr, map);

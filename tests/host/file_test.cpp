@@ -17,19 +17,6 @@ using Ints = std::vector<int32_t>;
 
 constexpr size_t kReadBlock = 1 << 20;
 
-// Encrypted frames over several read blocks.
-Bytes LongRecording()
-{
-    const AesExample aes;
-    const Bytes body = Join({aes.cipher, Filler(2000)});
-    ByteWriter recording;
-    for (uint32_t sequence = 1; recording.Size() < 5 * kReadBlock / 2; ++sequence) {
-        recording.Add(
-            KvavFrame{.sequence = sequence, .tags = KvavEncryptionTag(0, 64), .body = body}.Write());
-    }
-    return recording.Take();
-}
-
 void WaitForPass(int32_t handle)
 {
     for (uint32_t percent = 0; TZ_GetProcess(handle, &percent) == TZ_SUCCESS && percent < 100;) {
@@ -102,7 +89,8 @@ TEST(FileHandle, IndexesWholeFramesAndFiltersThem)
 TEST(FileHandle, ARereadTrustsOnlyTheFrameOffsetAndRenewsEveryPointer)
 {
     const Bytes tags = FromHex("9C 010000 0200 0000 AABB  B0 09 0000 000000 01 CC  B1 04 6100");
-    const TempFile file(Join({KvavFrame{.tags = tags, .body = Filler(100)}.Write(), LongRecording()}));
+    const TempFile file(Join(
+        {KvavFrame{.tags = tags, .body = Filler(100)}.Write(), KvavEncryptedRecording(5 * kReadBlock / 2)}));
     const FileHost host(file.Path());
     FRAME_POS_INFO position = {.bodyOffset = 1 << 30, .frameOffset = 0};
     TZ_FRAME_INFO record;
@@ -190,7 +178,7 @@ TEST(FileHandle, IndexesALastFrameThatALiveStreamWouldHoldBack)
 
 TEST(FileHandle, AFileThatShrinksDuringThePassEndsItWithAReadError)
 {
-    const TempFile file(LongRecording());
+    const TempFile file(KvavEncryptedRecording(5 * kReadBlock / 2));
     const FileHost host(file.Path(), {.onFrame = [&](FileHost&, size_t n) {
                             if (n == 0) {
                                 file.Resize(3 * kReadBlock / 2);
@@ -219,7 +207,7 @@ TEST(FileHandle, SharesTheFileWithTheRecorderThatIsStillWritingIt)
 TEST(FileHandle, AnswersSeveralThreadsDuringThePass)
 {
     const AesExample aes;
-    const TempFile file(LongRecording());
+    const TempFile file(KvavEncryptedRecording(5 * kReadBlock / 2));
     const int32_t handle = TZ_CreateFileParser(file.Path().c_str(), nullptr, nullptr);
     std::mutex rereadInUse;  // the bytes of a re-read last until the next one
     const auto query = [&] {
@@ -266,7 +254,7 @@ struct BusyHost {
 
 TEST(FileHandle, CanBeDestroyedAtAnyMomentOfThePass)
 {
-    const TempFile file(LongRecording());
+    const TempFile file(KvavEncryptedRecording(5 * kReadBlock / 2));
     for (int calls = 0; calls < 1200; calls += 60) {
         BusyHost host;
         host.handle = TZ_CreateFileParser(file.Path().c_str(), BusyHost::OnIndex, &host);

@@ -121,13 +121,27 @@ TEST(StreamComponent, ExportsTheExtensionsOfAKvavFrame)
     Memory::TSharedPtr<ITessaroData> data;
     ASSERT_TRUE(component->get(info, data));
     const std::pair<const char*, int64_t> expected[] = {
-        {"svcalllevels", 3},         {"svclevelorder", 1},        {"tpcompanytype", 0x107},
-        {"tpstreamheaderlen", 0x108}, {"customchangetype", 1},     {"custonchangevalue", 3},
-        {"n_slice", 2},              {"m_slice", 1},              {"width", 320},
-        {"height", 240},             {"blockpos_left_1", 1},      {"blockpos_bottom_2", 8},
-        {"blockdata_offset_2", 32},  {"fisheyecircle_y", 200},    {"fishinstallstyle", 6},
-        {"ratiowidth", 16},          {"ratioheigth", 9},          {"digtalsignaturesamplelen", 0x030201},
-        {"digtalsignatureencdeclen", 2}, {"digtalsignaturedigestalgorithm", 1}, {"rotationangle", 2},
+        {"svcalllevels", 3},
+        {"svclevelorder", 1},
+        {"tpcompanytype", 0x107},
+        {"tpstreamheaderlen", 0x108},
+        {"customchangetype", 1},
+        {"custonchangevalue", 3},
+        {"n_slice", 2},
+        {"m_slice", 1},
+        {"width", 320},
+        {"height", 240},
+        {"blockpos_left_1", 1},
+        {"blockpos_bottom_2", 8},
+        {"blockdata_offset_2", 32},
+        {"fisheyecircle_y", 200},
+        {"fishinstallstyle", 6},
+        {"ratiowidth", 16},
+        {"ratioheigth", 9},
+        {"digtalsignaturesamplelen", 0x030201},
+        {"digtalsignatureencdeclen", 2},
+        {"digtalsignaturedigestalgorithm", 1},
+        {"rotationangle", 2},
         {"streamtype", 0},
     };
     for (const auto& [key, value] : expected) {
@@ -260,17 +274,18 @@ ptrdiff_t SlotOf(Method method)
 
 TEST(Components, KeepTheirMethodsInTheirSlots)
 {
-    EXPECT_EQ((Values{SlotOf(&ITessaro::destroy), SlotOf(&ITessaro::getVersion), SlotOf(&ITessaro::addRef),
-                      SlotOf(&ITessaro::release), SlotOf(&ITessaro::put), SlotOf(&ITessaro::get),
-                      SlotOf(&ITessaro::clearBuffer), SlotOf(&ITessaro::setParam), SlotOf(&ITessaro::getParam),
-                      SlotOf(&ITessaro::setExtInfo), SlotOf(&ITessaro::rev_func25),
-                      SlotOf(&ITessaro::rev_func1)}),
-              (Values{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 36}));
-    EXPECT_EQ((Values{SlotOf(&IFileParser::open), SlotOf(&IFileParser::close), SlotOf(&IFileParser::startParse),
-                      SlotOf(&IFileParser::getProcess), SlotOf(&IFileParser::getFrameDataByIndexInfo),
-                      SlotOf(&IFileParser::getFileInfo), SlotOf(&IFileParser::setExtInfo),
-                      SlotOf(&IFileParser::rev_func24), SlotOf(&IFileParser::rev_func1)}),
-              (Values{6, 7, 8, 9, 10, 11, 12, 13, 36}));
+    EXPECT_EQ(
+        (Values{SlotOf(&ITessaro::destroy), SlotOf(&ITessaro::getVersion), SlotOf(&ITessaro::addRef),
+                SlotOf(&ITessaro::release), SlotOf(&ITessaro::put), SlotOf(&ITessaro::get),
+                SlotOf(&ITessaro::clearBuffer), SlotOf(&ITessaro::setParam), SlotOf(&ITessaro::getParam),
+                SlotOf(&ITessaro::setExtInfo), SlotOf(&ITessaro::rev_func25), SlotOf(&ITessaro::rev_func1)}),
+        (Values{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 36}));
+    EXPECT_EQ(
+        (Values{SlotOf(&IFileParser::open), SlotOf(&IFileParser::close), SlotOf(&IFileParser::startParse),
+                SlotOf(&IFileParser::getProcess), SlotOf(&IFileParser::getFrameDataByIndexInfo),
+                SlotOf(&IFileParser::getFileInfo), SlotOf(&IFileParser::setExtInfo),
+                SlotOf(&IFileParser::rev_func24), SlotOf(&IFileParser::rev_func1)}),
+        (Values{6, 7, 8, 9, 10, 11, 12, 13, 36}));
     EXPECT_EQ((Values{SlotOf(&ITessaroData::getBuffer), SlotOf(&ITessaroData::getLen)}), (Values{2, 3}));
     EXPECT_EQ((Values{SlotOf(&ITessaro::IFactory::getFactoryType), SlotOf(&ITessaro::IFactory::create)}),
               (Values{2, 3}));

@@ -80,4 +80,16 @@ Sample WriteKvav(const Clip& clip, bool withCrc)
     return sample;
 }
 
+Bytes KvavEncryptedRecording(size_t size)
+{
+    const AesExample aes;
+    const Bytes body = Join({aes.cipher, Filler(2000)});
+    ByteWriter recording;
+    for (uint32_t sequence = 1; recording.Size() < size; ++sequence) {
+        recording.Add(
+            KvavFrame{.sequence = sequence, .tags = KvavEncryptionTag(0, 64), .body = body}.Write());
+    }
+    return recording.Take();
+}
+
 }  // namespace Korvane::Tessaro::Test

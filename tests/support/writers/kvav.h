@@ -47,4 +47,7 @@ struct AesExample {
         "43b1cd7f598ece23881b00e3ed030688 7b0c785e27e8ad3f8223207104725dd4");
 };
 
+// Frames whose bodies begin with AesExample's cipher, encrypted over 64 bytes, until at least `size` bytes.
+Bytes KvavEncryptedRecording(size_t size);
+
 }  // namespace Korvane::Tessaro::Test
