@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "hestra/log.h"
 #include "support/components.h"
 #include "support/files.h"
 #include "support/host.h"
@@ -245,6 +246,43 @@ TEST(FileComponent, DecryptsWithAKeyGivenBeforeOrAfterTheStart)
     EXPECT_TRUE(after->startParse(again.Callable()));
     again.Wait();
     EXPECT_EQ(EncryptedPart(again.Views()[last], again.Maps()[last]), aes.plain);
+}
+
+struct LogLines {
+    static void Sink(Hestra::LogLevel, const char* line)
+    {
+        const std::lock_guard lock(mutex);
+        lines.emplace_back(line);
+    }
+
+    static inline std::mutex mutex;
+    static inline std::vector<std::string> lines;
+};
+
+TEST(FileComponent, NeverTellsAPasswordOrAKey)
+{
+    const std::string secret = "s3cr3t-of-16byte";
+    Hestra::setLogSink(&LogLines::Sink);
+    const auto remote = CreateFileParser();
+    const std::string path = "nmb://user:" + secret + "@127.0.0.1:1/" + secret + ".mp4";
+    EXPECT_FALSE(remote->open(path.c_str()));
+    EXPECT_FALSE(remote->startParse(nullptr));
+    const std::string message = Hestra::getErrorMessage(Hestra::getLastError());
+
+    Pass pass;
+    const auto local = CreateFileParser("MP4");
+    EXPECT_TRUE(local->setExtInfo("encryptkey_aes", secret.data(), 16));
+    EXPECT_TRUE(local->open(DataPath("mp4/h264.mp4").c_str()));
+    EXPECT_TRUE(local->startParse(pass.Callable()));
+    pass.Wait();
+    Hestra::setLogSink(nullptr);
+
+    const std::lock_guard lock(LogLines::mutex);
+    EXPECT_FALSE(LogLines::lines.empty());
+    for (const std::string& line : LogLines::lines) {
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
+    EXPECT_EQ(message.find(secret), std::string::npos);
 }
 
 TEST(FileComponent, AnswersSeveralThreadsDuringThePass)
