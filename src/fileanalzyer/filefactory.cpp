@@ -1,3 +1,4 @@
+#include "fileanalzyer/asf/asffile.h"
 #include "fileanalzyer/fileparsebase.h"
 #include "fileanalzyer/flv/flvfile.h"
 #include "fileanalzyer/ifv/ifvfile.h"
@@ -59,6 +60,7 @@ std::unique_ptr<IFileAnalzyer> CStreamTypeDetector::CreateFileAnalyzer(int32_t s
         case TZ_STREAM_MP4: return std::make_unique<CMP4File>();
         case TZ_STREAM_IFV: return std::make_unique<CIfvFile>();
         case TZ_STREAM_MKV: return std::make_unique<CMKVFile>();
+        case TZ_STREAM_ASF: return std::make_unique<CASFFile>();
         case TZ_STREAM_KVPS: return std::make_unique<CKVPSFile>();
         case TZ_STREAM_H264: return std::make_unique<CRawH264File>();
         case TZ_STREAM_H265: return std::make_unique<CRawH265File>();

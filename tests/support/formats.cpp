@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "support/nalwriter.h"
+#include "support/writers/asf.h"
 #include "support/writers/flv.h"
 #include "support/writers/hikprivate.h"
 #include "support/writers/hikps.h"
@@ -38,6 +39,11 @@ std::vector<Format> AllFormats()
          [] { return WriteMp4(Mpeg4Clip(), {.mpeg4 = true, .syncTable = false}); }},
         {"IfvFile", TZ_STREAM_IFV, TZ_PARSE_FILE, [] { return WriteIfvFile(H264Clip()); }},
         {"Mkv", TZ_STREAM_MKV, TZ_PARSE_FILE, [] { return WriteMkv(H264Clip()); }},
+        {"Asf", TZ_STREAM_ASF, TZ_PARSE_FILE, [] { return WriteAsf(H264Clip()); }},
+        {"AsfHikPs", TZ_STREAM_ASF, TZ_PARSE_FILE, [] { return WriteAsf(H264Clip(), Nesting::kHikPs); }},
+        {"AsfHikPrivate", TZ_STREAM_ASF, TZ_PARSE_FILE,
+         [] { return WriteAsf(H264Clip(), Nesting::kHikPrivate); }},
+        {"AsfLiyuan", TZ_STREAM_ASF, TZ_PARSE_FILE, [] { return WriteAsf(H264Clip(), Nesting::kLiyuan); }},
         {"RawH264", TZ_STREAM_H264, kBoth,
          [] {
              return WriteRawNal(LoadClips({"es/hd.h264", "es/444.h264", "es/interlaced.h264"}));

@@ -1,9 +1,5 @@
 #include "support/writers/star.h"
 
-#include "support/writers/hikprivate.h"
-#include "support/writers/hikps.h"
-#include "support/writers/kvav.h"
-#include "support/writers/liyuan.h"
 #include "tessaro/tessaro.h"
 
 namespace Korvane::Tessaro::Test {
@@ -11,23 +7,15 @@ namespace {
 
 constexpr uint32_t kPicturesPerBlock = 4;
 constexpr uint32_t kFrameMilliseconds = 40;
-constexpr size_t kHikGroupHeaderSize = 48;
 
-// Leaves in the picture the body that is to come back.
-StarEntry Nest(Picture& picture, uint32_t number, StarNesting nesting)
+constexpr std::string_view CodecOf(StarNesting nesting)
 {
     switch (nesting) {
         case StarNesting::kHikPs:
-            return {.codec = "HKH4",
-                    .frame = HikPsPicture(picture, uint64_t{number} * kFrameMilliseconds * 90)};
-        case StarNesting::kHikPrivate: {
-            const Bytes group = HikPictureGroup(picture);
-            picture.bytes.assign(group.begin() + kHikGroupHeaderSize, group.end());
-            return {.codec = "HKH4", .frame = group};
-        }
-        case StarNesting::kKvav: return {.codec = "KVH4", .frame = KvavPicture(picture, number).Write()};
-        case StarNesting::kLiyuan: return {.codec = "SVH4", .frame = LiyuanPicture(picture)};
-        default: return {.frame = picture.bytes};
+        case StarNesting::kHikPrivate: return "HKH4";
+        case StarNesting::kKvav: return "KVH4";
+        case StarNesting::kLiyuan: return "SVH4";
+        default: return "H264";
     }
 }
 
@@ -55,7 +43,8 @@ Sample WriteStar(const Clip& clip, StarNesting nesting)
     for (uint32_t first = 0; first < clip.size(); first += kPicturesPerBlock) {
         std::vector<StarEntry> entries;
         for (uint32_t n = first; n < first + kPicturesPerBlock && n < clip.size(); ++n) {
-            StarEntry& entry = entries.emplace_back(Nest(sample.video[n], n, nesting));
+            StarEntry& entry = entries.emplace_back(
+                StarEntry{.codec = CodecOf(nesting), .frame = NestPicture(sample.video[n], n, nesting)});
             entry.kind = clip[n].subType == TZ_SUBTYPE_I ? StarEntry::kI : StarEntry::kP;
             entry.time = (n - first) * kFrameMilliseconds;
             entry.width = clip[n].width;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/sample.h"
+#include "support/writers/nesting.h"
 
 namespace Korvane::Tessaro::Test {
 
@@ -19,7 +19,7 @@ struct StarEntry {
 
 Bytes StarBlock(const std::vector<StarEntry>& entries, uint32_t baseTime = 0);
 
-enum class StarNesting { kNone, kHikPs, kHikPrivate, kKvav, kLiyuan };
+using StarNesting = Nesting;
 
 // Blocks of four H.264 pictures and a frame of audio. An empty block comes first, so that the detector
 // decides before it meets a nested format.

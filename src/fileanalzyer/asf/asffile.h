@@ -1,0 +1,77 @@
+// ASF and WMV files: asfheader.h shows the Header Object, asfpackets.h the packets of the Data Object.
+//
+// Each audio payload is a frame. The payloads of the other streams are joined by their media object number
+// into one frame each. Two FourCCs carry other formats: "HKH4" Hik PS or Hik private frames, told apart by
+// the first frame, and "N264" Liyuan frames.
+#pragma once
+
+#include <map>
+#include <optional>
+
+#include "base/thread.h"
+#include "fileanalzyer/asf/asfpackets.h"
+#include "fileanalzyer/asf/codecheaderinserter.h"
+#include "fileanalzyer/indexpass.h"
+#include "streamanalzyer/es/esparser.h"
+#include "streamanalzyer/nestedframe.h"
+
+namespace Korvane::Tessaro {
+
+class CASFFile final : public CContainerFile, private IASFDataObjectListener {
+public:
+    Result GetFrameByIndex(const FRAME_POS_INFO& position, TZ_FRAME_INFO& frame) override;
+
+private:
+    // What a re-read needs of a frame that joins payloads.
+    struct MediaObject {
+        std::vector<ASF_PAYLOAD_INFO> payloads;
+        bool video = false;
+        bool keyFrame = false;
+        int32_t nestedFormat = TZ_STREAM_UNKNOWN;
+    };
+
+    Result IndexFile(CFileReader& reader, IIndexCallBack& sink) override;
+    void OnPayload(const ASF_PAYLOAD_INFO& payload, ByteSpan bytes) override;
+    bool OnPacketEnd(int64_t end) override;
+
+    void IndexAudio(const ASF_PAYLOAD_INFO& payload, ByteSpan bytes);
+    void Gather(const ASF_PAYLOAD_INFO& payload, ByteSpan bytes);
+    void UpdateFrameRate(uint32_t nextObjectTime);
+    void EmitMediaObject();
+    TZ_FRAME_INFO DescribeMediaObject(const MediaObject& object);
+    void SetFrameRate(TZ_FRAME_INFO& frame);
+    int32_t NestedFormat(ByteSpan data);
+    bool Unwrap(int32_t nestedFormat, TZ_FRAME_INFO& frame);
+
+    // Written before the first record, and read alone after it.
+    CASFHeaderInfo m_header;
+
+    // Shared by the pass and re-reads.
+    mutable CTZMutex m_frameLock;
+    std::map<int64_t, MediaObject> m_mediaObjects;  // by frame offset
+    CCodecHeaderInserter m_inserter{m_header};
+
+    // The pass's own.
+    CASFDataObjectParser m_dataObjectParser;
+    IIndexCallBack* m_sink = nullptr;
+    int64_t m_fileLength = 0;
+    Result m_result = TZ_SUCCESS;
+    std::unique_ptr<CESParser> m_esParser;
+    bool m_firstPayloadSeen = false;
+    int32_t m_audioSeq = 1;
+    int32_t m_videoSeq = 1;
+    int32_t m_frameRate = -1;
+    uint8_t m_lastObjectNumber = 0;
+    uint32_t m_objectTime = 0;
+    MediaObject m_object;
+    CDynamicBuffer m_objectBytes;
+    bool m_objectTooLarge = false;
+    int32_t m_innerFormat = TZ_STREAM_UNKNOWN;
+    CFrameCopyList m_indexCopies;
+    CNestedFrameParser m_nested;
+
+    // Re-reads' own.
+    CNestedFrameRereader m_rereader;
+};
+
+}  // namespace Korvane::Tessaro

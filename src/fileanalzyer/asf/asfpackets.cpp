@@ -1,0 +1,157 @@
+#include "fileanalzyer/asf/asfpackets.h"
+
+#include "fileanalzyer/asf/asfheader.h"
+
+namespace Korvane::Tessaro {
+namespace {
+
+constexpr uint8_t kErrorCorrectionPresent = 0x80;
+constexpr size_t kTotalPacketsOffset = 40;
+constexpr uint32_t kCompressedPayload = 1;
+constexpr uint8_t kKeyFrameBit = 0x80;
+constexpr uint8_t kStreamNumberMask = 0x7F;
+
+struct PayloadParsingInfo {
+    uint32_t paddingLength = 0;
+    bool multiplePayloads = false;
+    uint8_t propertyFlags = 0;
+};
+
+// A field of 0, 1, 2 or 4 bytes, by the two bits of its length type.
+uint32_t ReadByLengthType(CByteReader& reader, uint32_t lengthType)
+{
+    switch (lengthType & 3) {
+        case 1: return reader.U8();
+        case 2: return reader.U16LE();
+        case 3: return reader.U32LE();
+        default: return 0;
+    }
+}
+
+void ReadErrorCorrection(CByteReader& packet)
+{
+    const uint8_t flags = packet.Rest().empty() ? 0 : packet.Rest()[0];
+    if ((flags & kErrorCorrectionPresent) == 0) {
+        return;  // the byte begins the parsing information
+    }
+    packet.Skip(1);
+    if (Bits(flags, 5, 2) == 0) {
+        packet.Skip(Bits(flags, 0, 4));
+    }
+}
+
+PayloadParsingInfo ReadPayloadParsingInfo(CByteReader& packet)
+{
+    const uint8_t lengthTypes = packet.U8();
+    PayloadParsingInfo info;
+    info.propertyFlags = packet.U8();
+    info.multiplePayloads = (lengthTypes & 1) != 0;
+    ReadByLengthType(packet, Bits(lengthTypes, 5, 2));  // packet length, which the fixed size makes moot
+    ReadByLengthType(packet, Bits(lengthTypes, 1, 2));  // sequence
+    info.paddingLength = ReadByLengthType(packet, Bits(lengthTypes, 3, 2));
+    packet.Skip(sizeof(uint32_t) + sizeof(uint16_t));  // send time and duration
+    return info;
+}
+
+// Up to its replicated data. False for a compressed payload.
+bool ReadPayloadHeader(CByteReader& packet, uint8_t propertyFlags, ASF_PAYLOAD_INFO& payload)
+{
+    const uint8_t streamNumber = packet.U8();
+    payload.nStreamNumber = streamNumber & kStreamNumberMask;
+    payload.nKeyFrame = (streamNumber & kKeyFrameBit) != 0 ? 1 : 0;
+    payload.nMediaObjectNumber = ReadByLengthType(packet, Bits(propertyFlags, 4, 2));
+    payload.nOffsetIntoMediaObject = ReadByLengthType(packet, Bits(propertyFlags, 2, 2));
+    payload.nReplicatedDataLen = ReadByLengthType(packet, Bits(propertyFlags, 0, 2));
+    if (payload.nReplicatedDataLen == kCompressedPayload) {
+        return false;
+    }
+    // The media object's size, then its time. Shorter replicated data tells no time.
+    CByteReader replicated = packet.Sub(payload.nReplicatedDataLen);
+    payload.nPresentationTime = replicated.At(sizeof(uint32_t)).U32LE();
+    return packet.Ok();
+}
+
+struct CSinglePayloadParser {
+    static void Parse(CByteReader& packet, const PayloadParsingInfo& info, int64_t offset,
+                      std::vector<ASF_PAYLOAD_INFO>& payloads)
+    {
+        ASF_PAYLOAD_INFO payload;
+        if (!ReadPayloadHeader(packet, info.propertyFlags, payload) ||
+            info.paddingLength > packet.Remaining()) {
+            return;
+        }
+        payload.nPayloadPos = offset + static_cast<int64_t>(packet.Position());
+        payload.nPayloadLen = static_cast<uint32_t>(packet.Remaining() - info.paddingLength);
+        payloads.push_back(payload);
+    }
+};
+
+struct CMultiPayloadParser {
+    static void Parse(CByteReader& packet, const PayloadParsingInfo& info, int64_t offset,
+                      std::vector<ASF_PAYLOAD_INFO>& payloads)
+    {
+        const uint8_t flags = packet.U8();
+        const uint32_t count = Bits(flags, 0, 6);
+        for (uint32_t i = 0; i < count; ++i) {
+            ASF_PAYLOAD_INFO payload;
+            if (!ReadPayloadHeader(packet, info.propertyFlags, payload)) {
+                return;
+            }
+            payload.nPayloadLen = ReadByLengthType(packet, Bits(flags, 6, 2));
+            payload.nPayloadPos = offset + static_cast<int64_t>(packet.Position());
+            if (!packet.Ok() || packet.Bytes(payload.nPayloadLen).size() != payload.nPayloadLen) {
+                return;
+            }
+            payloads.push_back(payload);
+        }
+    }
+};
+
+}  // namespace
+
+void ParseDataPacket(ByteSpan packet, int64_t offset, std::vector<ASF_PAYLOAD_INFO>& payloads)
+{
+    CByteReader reader(packet);
+    ReadErrorCorrection(reader);
+    const PayloadParsingInfo info = ReadPayloadParsingInfo(reader);
+    if (!reader.Ok()) {
+        return;
+    }
+    if (info.multiplePayloads) {
+        CMultiPayloadParser::Parse(reader, info, offset, payloads);
+    } else {
+        CSinglePayloadParser::Parse(reader, info, offset, payloads);
+    }
+}
+
+Result CASFDataObjectParser::ParseDataPackets(CFileReader& reader, int64_t offset, uint32_t packetSize)
+{
+    const ByteSpan header = reader.View(offset, kAsfDataObjectHeaderSize);
+    if (header.size() < kAsfDataObjectHeaderSize || !StartsWith(header, kAsfDataObject)) {
+        return TZ_ERR_FILE_FORMAT;
+    }
+    const uint64_t packetCount = CByteReader(header).At(kTotalPacketsOffset).U64LE();
+    if (packetCount != 0 && packetSize == 0) {
+        return TZ_ERR_FILE_FORMAT;
+    }
+    // Each packet starts at its own place, whatever the one before it held.
+    int64_t position = offset + static_cast<int64_t>(kAsfDataObjectHeaderSize);
+    for (uint64_t n = 0; n < packetCount; ++n, position += packetSize) {
+        const ByteSpan packet = reader.View(position, packetSize);
+        if (packet.size() < packetSize) {
+            return TZ_ERR_FILE_READ;
+        }
+        m_payloads.clear();
+        ParseDataPacket(packet, position, m_payloads);
+        for (const ASF_PAYLOAD_INFO& payload : m_payloads) {
+            m_listener->OnPayload(payload, packet.subspan(static_cast<size_t>(payload.nPayloadPos - position),
+                                                          payload.nPayloadLen));
+        }
+        if (!m_listener->OnPacketEnd(position + packetSize)) {
+            break;
+        }
+    }
+    return TZ_SUCCESS;
+}
+
+}  // namespace Korvane::Tessaro
