@@ -10,7 +10,9 @@ encode $small $mulaw -c:v libx264 -crf 38 -g 6 -bf 0 -sc_threshold 0 h264.asf
 encode $small -c:v mpeg4 -g 6 -q:v 31 -flags:v +global_header mpeg4.asf
 encode $small $mulaw -c:v msmpeg4 -g 6 -q:v 31 msmpeg4.asf
 
+# Pictures share the offset of their packet, so they are listed in the order of the file.
 for file in *.asf; do
-    list_pictures "$file"
+    ffprobe -v error -select_streams v:0 -show_entries frame=pkt_pos,pkt_size,width,height,pict_type \
+        -of csv=p=0 "$file" | grep '^[0-9]' | cut -d, -f1-5 | tr , ' ' >"$file.pictures"
     ffprobe -v error -select_streams v:0 -show_entries packet=dts -of csv=p=0 "$file" | xargs >"$file.times"
 done

@@ -175,7 +175,6 @@ std::vector<Bytes> AsfPackets(const std::vector<AsfPayload>& objects, uint32_t p
 
 Sample WriteAsf(const Clip& clip, Nesting nesting)
 {
-    constexpr uint32_t kPacketSize = 1000;
     Sample sample = {.video = clip};
     std::vector<AsfPayload> objects;
     for (uint32_t n = 0; n < clip.size(); ++n) {
@@ -191,9 +190,13 @@ Sample WriteAsf(const Clip& clip, Nesting nesting)
     const std::string_view codec = nesting == Nesting::kLiyuan ? "N264"
                                    : nesting == Nesting::kNone ? "H264"
                                                                : "HKH4";
-    const AsfFields fields = {.packetSize = kPacketSize, .codec = codec};
-    sample.bytes = Join({AsfHeaderObject(fields), AsfDataObject(AsfPackets(objects, kPacketSize))});
+    sample.bytes = WriteAsfObjects(objects, {.codec = codec});
     return sample;
+}
+
+Bytes WriteAsfObjects(const std::vector<AsfPayload>& objects, const AsfFields& fields)
+{
+    return Join({AsfHeaderObject(fields), AsfDataObject(AsfPackets(objects, fields.packetSize))});
 }
 
 }  // namespace Korvane::Tessaro::Test

@@ -39,6 +39,9 @@ Bytes AsfPacket(const std::vector<AsfPayload>& payloads, uint32_t packetSize, bo
 // `count` in place of the number of packets when given.
 Bytes AsfDataObject(const std::vector<Bytes>& packets, std::optional<uint64_t> count = std::nullopt);
 
+// The header and the packets of the media objects.
+Bytes WriteAsfObjects(const std::vector<AsfPayload>& objects, const AsfFields& fields);
+
 // A frame of audio after each picture, 40 ms apart from 3000 ms on.
 Sample WriteAsf(const Clip& clip, Nesting nesting = Nesting::kNone);
 
