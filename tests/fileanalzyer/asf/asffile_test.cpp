@@ -128,5 +128,124 @@ TEST(AsfFile, FramesDecodeAsTheFileDoes)
     }
 }
 
+Bytes VideoFile(const std::vector<Bytes>& packets, AsfFields fields = {},
+                std::optional<uint64_t> count = std::nullopt)
+{
+    fields.audio = false;
+    return Join({AsfHeaderObject(fields), AsfDataObject(packets, count)});
+}
+
+std::vector<int64_t> Offsets(const FileHost& host)
+{
+    std::vector<int64_t> offsets;
+    for (const FRAME_POS_INFO& position : host.positions) {
+        offsets.push_back(position.frameOffset);
+    }
+    return offsets;
+}
+
+// A packet of 3200 bytes whose payloads have a one-byte object number and replicated data length and a
+// four-byte offset, with no error correction unless `errorCorrection` is given.
+ByteWriter HandMadePacket(uint8_t lengthTypes, Bytes errorCorrection = {})
+{
+    return std::move(ByteWriter().Add(errorCorrection).U8(lengthTypes).U8(0x5D));
+}
+
+ByteWriter& PayloadHead(ByteWriter& packet, uint8_t object, uint8_t replicatedLength = 8)
+{
+    packet.U8(0x81).U8(object).U32LE(0).U8(replicatedLength);
+    return replicatedLength == 8 ? packet.U32LE(0).U32LE(40 * object) : packet.Fill(replicatedLength);
+}
+
+constexpr uint32_t kHandMadeSize = 3200;
+constexpr size_t kPacketsStart = 50;  // behind the header of the Data Object
+
+TEST(AsfFile, ReadsEachLayoutOfAPacket)
+{
+    // One payload to the end of the packet, less the padding.
+    ByteWriter single = HandMadePacket(0x08);
+    single.U8(100).U32LE(0).U16LE(0);
+    PayloadHead(single, 0).Fill(3076, 0xC1).Fill(100);
+    ByteWriter corrected = HandMadePacket(0x08, FromHex("82 0000"));
+    corrected.U8(100).U32LE(0).U16LE(0);
+    PayloadHead(corrected, 0).Fill(3073, 0xC1).Fill(100);
+    ByteWriter compressed = HandMadePacket(0x00);
+    compressed.U32LE(0).U16LE(0);
+    PayloadHead(compressed, 0, 1).Fill(kHandMadeSize - compressed.Size());
+
+    // Several payloads, each with a two-byte length.
+    const auto multiple = [](uint8_t secondReplicatedLength, uint16_t secondLength) {
+        ByteWriter packet = HandMadePacket(0x01);
+        packet.U32LE(0).U16LE(0).U8(0x82);
+        PayloadHead(packet, 0).U16LE(10).Fill(10, 0xC1);
+        PayloadHead(packet, 1, secondReplicatedLength).U16LE(secondLength).Fill(10, 0xC2);
+        return packet.Fill(kHandMadeSize - packet.Size()).Take();
+    };
+    const size_t headSize = 1 + 1 + 4 + 1 + 8;
+    const struct {
+        const char* what;
+        Bytes packet;
+        Numbers lengths;
+        int64_t firstOffset;
+    } cases[] = {
+        {"one payload", single.Take(), {3076}, 2 + 1 + 6 + headSize},
+        {"error correction", corrected.Take(), {3073}, 3 + 2 + 1 + 6 + headSize},
+        {"a compressed payload", compressed.Take(), {}, 0},
+        {"two payloads", multiple(8, 10), {10, 10}, 2 + 6 + 1 + headSize + 2},
+        {"a compressed second payload", multiple(1, 10), {10}, 2 + 6 + 1 + headSize + 2},
+        {"a second payload beyond the packet", multiple(8, 4000), {10}, 2 + 6 + 1 + headSize + 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.packet.size(), kHandMadeSize);
+        // A packet behind it is read where it begins.
+        const Bytes next = AsfPacket({{.object = 7, .bytes = Filler(20)}}, kHandMadeSize);
+        const Bytes bytes = VideoFile({c.packet, next}, {.packetSize = kHandMadeSize});
+        const Indexed file(bytes);
+        EXPECT_EQ(file.host.result, TZ_SUCCESS);
+        Numbers lengths = c.lengths;
+        lengths.push_back(20);
+        EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameDataLen), lengths);
+        const int64_t packets = static_cast<int64_t>(bytes.size() - 2 * kHandMadeSize);
+        if (!c.lengths.empty()) {
+            EXPECT_EQ(Offsets(file.host).front(), packets + c.firstOffset);
+        }
+        EXPECT_EQ(file.host.frames.back().body, Filler(20));
+        EXPECT_EQ(file.Reread(), file.host.frames);
+    }
+}
+
+TEST(AsfFile, JoinsPayloadsByMediaObjectAndTimesThem)
+{
+    const std::vector<AsfPayload> payloads = {
+        {.keyFrame = true, .object = 5, .time = 3000, .bytes = Filler(10, 1)},
+        {.object = 5, .offset = 10, .time = 3000, .bytes = Filler(10, 2)},
+        {.stream = kAsfAudioStream, .object = 5, .time = 3000, .bytes = Filler(30, 3)},
+        {.object = 261, .offset = 20, .time = 3000, .bytes = Filler(10, 4)},  // the same in its low byte
+        {.object = 6, .time = 3040, .bytes = Filler(10, 5)},
+        {.stream = kAsfAudioStream, .object = 6, .time = 3040, .bytes = Filler(30, 6)},
+        {.stream = kAsfAudioStream, .object = 6, .offset = 30, .time = 3040, .bytes = Filler(30, 7)},
+        {.keyFrame = true, .object = 7, .time = 3080, .bytes = Filler(10, 8)},
+        {.object = 8, .time = 3113, .bytes = Filler(10, 9)},
+        {.object = 9, .time = 3100, .bytes = Filler(10, 10)},
+        {.stream = 3, .object = 10, .time = 3200, .bytes = Filler(10, 11)},
+    };
+    const Indexed file(Join({AsfHeaderObject({}), AsfDataObject({AsfPacket(payloads, 1000)})}));
+    const Frames& frames = file.host.frames;
+    EXPECT_EQ(file.host.result, TZ_SUCCESS);
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameType), Numbers({2, 1, 2, 2, 1, 1, 1, 1, 0}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameSeq), Numbers({1, 1, 2, 3, 2, 3, 4, 5, 0}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::timeStamp),
+              Numbers({3000, 3000, 3040, 3040, 3040, 3080, 3113, 3100, 3200}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameSubType), Numbers({0, 0, 0, 0, 1, 0, 1, 1, 0}));
+    // From the step to the next object: 40 ms, 40, 33, backwards, 100; the last keeps the one before.
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameRate), Numbers({0, 25, 0, 0, 25, 30, 0, 10, 10}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::streamType), Numbers({0, 9, 0, 0, 9, 9, 9, 9, 0}));
+    EXPECT_EQ(frames[1].body, Join({Filler(10, 1), Filler(10, 2), Filler(10, 4)}));
+    EXPECT_EQ(frames[3].body, Filler(30, 7));
+    EXPECT_TRUE(frames.back().data.empty());
+    EXPECT_EQ(file.Reread(), frames);
+}
+
 }  // namespace
 }  // namespace Korvane::Tessaro::Test

@@ -15,7 +15,7 @@ constexpr std::string_view kVideoMedia = "C0EF19BC 4D5BCF11 A8FD0080 5F5C442B";
 constexpr std::string_view kAudioMedia = "409E69F8 4D5BCF11 A8FD0080 5F5C442B";
 
 constexpr size_t kPacketHeadSize = 3 + 2 + 2 + 6;
-constexpr size_t kPayloadHeadSize = 1 + 1 + 4 + 1;
+constexpr size_t kPayloadHeadSize = 1 + 4 + 4 + 1;
 constexpr uint32_t kPictureMilliseconds = 40;
 constexpr uint32_t kPreroll = 3000;
 
@@ -40,7 +40,7 @@ Bytes StreamProperties(std::string_view type, uint8_t number, const Bytes& typeS
 Bytes PayloadHead(const AsfPayload& payload)
 {
     ByteWriter head;
-    head.U8(payload.stream | (payload.keyFrame ? 0x80 : 0)).U8(payload.object).U32LE(payload.offset);
+    head.U8(payload.stream | (payload.keyFrame ? 0x80 : 0)).U32LE(payload.object).U32LE(payload.offset);
     head.U8(payload.replicatedLength);
     if (payload.replicatedLength >= 8) {
         head.U32LE(payload.bytes.size()).U32LE(payload.time).Fill(payload.replicatedLength - 8u);
@@ -111,7 +111,7 @@ Bytes AsfPacket(const std::vector<AsfPayload>& payloads, uint32_t packetSize, bo
         .U8(0x82)
         .U16LE(0)
         .U8(multiple ? 0x11 : 0x10)
-        .U8(0x5D)
+        .U8(0x7D)
         .U16LE(padding)
         .U32LE(payloads.empty() ? 0 : payloads.front().time)
         .U16LE(0)

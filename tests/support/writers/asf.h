@@ -33,7 +33,8 @@ struct AsfFields {
 Bytes AsfHeaderObject(const AsfFields& fields);
 
 // A packet of the payloads, with error correction data and a two-byte padding length, and more than one
-// payload unless asked otherwise. Its media object numbers are one byte, its offsets four.
+// payload unless asked otherwise. Its media object numbers and offsets are four bytes, its replicated data
+// length one.
 Bytes AsfPacket(const std::vector<AsfPayload>& payloads, uint32_t packetSize, bool multiple = true);
 
 // `count` in place of the number of packets when given.
