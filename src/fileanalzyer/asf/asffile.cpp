@@ -36,7 +36,10 @@ Result CASFFile::IndexFile(CFileReader& reader, IIndexCallBack& sink)
     if (result == TZ_ERR_FILE_FORMAT) {
         return result;
     }
-    if (!StopRequested()) {
+    // Where the file ends too early, the object under way is reported only when it has all its bytes.
+    const bool whole =
+        !m_object.payloads.empty() && m_objectBytes.GetSize() == m_object.payloads.front().nMediaObjectSize;
+    if ((result == TZ_SUCCESS || whole) && !StopRequested()) {
         EmitMediaObject();
     }
     SetProgress(m_fileLength, m_fileLength);

@@ -65,9 +65,10 @@ bool ReadPayloadHeader(CByteReader& packet, uint8_t propertyFlags, ASF_PAYLOAD_I
     if (payload.nReplicatedDataLen == kCompressedPayload) {
         return false;
     }
-    // The media object's size, then its time. Shorter replicated data tells no time.
+    // The media object's size, then its time. Shorter replicated data tells neither.
     CByteReader replicated = packet.Sub(payload.nReplicatedDataLen);
-    payload.nPresentationTime = replicated.At(sizeof(uint32_t)).U32LE();
+    payload.nMediaObjectSize = replicated.U32LE();
+    payload.nPresentationTime = replicated.U32LE();
     return packet.Ok();
 }
 

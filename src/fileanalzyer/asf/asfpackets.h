@@ -31,6 +31,7 @@ struct ASF_PAYLOAD_INFO {
     uint32_t nPayloadLen = 0;
     uint32_t nStreamNumber = 0;
     uint32_t nKeyFrame = 0;
+    uint32_t nMediaObjectSize = 0;  // from the replicated data
 };
 
 class IASFDataObjectListener {

@@ -247,5 +247,100 @@ TEST(AsfFile, JoinsPayloadsByMediaObjectAndTimesThem)
     EXPECT_EQ(file.Reread(), frames);
 }
 
+Frames IndexPictures(std::string_view codec, const std::vector<std::pair<bool, Bytes>>& pictures,
+                     const Bytes& codecPrivate = {})
+{
+    std::vector<AsfPayload> objects;
+    for (const auto& [keyFrame, bytes] : pictures) {
+        objects.push_back(
+            {.keyFrame = keyFrame, .object = static_cast<uint32_t>(objects.size()), .bytes = bytes});
+    }
+    const Indexed file(
+        WriteAsfObjects(objects, {.codec = codec, .codecPrivate = codecPrivate, .audio = false}));
+    EXPECT_EQ(file.Reread(), file.host.frames);
+    return file.host.frames;
+}
+
+TEST(AsfFile, PutsTheParameterSetsOfASmallKeyFrameBeforeLaterPictures)
+{
+    const Bytes parameterSets =
+        Join({FromHex("00000001 67"), Filler(20), FromHex("00000001 68"), Filler(10)});
+    const Bytes idr = Join({FromHex("00000001 65"), Filler(120)});
+    const Bytes shortCode = Join({FromHex("000001 01"), Filler(30)});
+    const Bytes longCode = Join({FromHex("00000001 41"), Filler(30)});
+    const Bytes smallIdr = Join({FromHex("00000001 65"), Filler(50)});
+    const Frames frames = IndexPictures("h264", {{true, idr},
+                                                 {true, parameterSets},
+                                                 {true, idr},
+                                                 {false, shortCode},
+                                                 {false, longCode},
+                                                 {true, smallIdr}});
+    ASSERT_EQ(frames.size(), 6u);
+    EXPECT_EQ(frames[0].body, idr);
+    EXPECT_EQ(frames[1].body, parameterSets);
+    EXPECT_EQ(frames[2].body, Join({parameterSets, idr}));
+    EXPECT_EQ(frames[2].info.frameDataLen, static_cast<int32_t>(parameterSets.size() + idr.size()));
+    Bytes marked = shortCode;
+    marked[3] = 0x61;
+    EXPECT_EQ(frames[3].body, marked);
+    EXPECT_EQ(frames[4].body, longCode);
+    EXPECT_EQ(frames[5].body, smallIdr);
+}
+
+TEST(AsfFile, PutsTheCodecDataBeforeMpeg4KeyFramesThatLackIt)
+{
+    const Bytes headers = FromHex("000001B0 01 000001B5 09 00000100 00000120 0086");
+    const Bytes plain = Join({FromHex("000001B6 10"), Filler(30)});
+    const Bytes own = Join({headers, plain});
+    const Frames frames = IndexPictures("mp4s", {{true, plain}, {false, plain}, {true, own}}, headers);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].body, own);
+    EXPECT_EQ(frames[1].body, plain);
+    EXPECT_EQ(frames[2].body, own);
+    EXPECT_EQ(frames[2].codecExtra, headers);
+    EXPECT_EQ(frames[0].info.encodeType, TZ_VIDEO_MPEG4);
+}
+
+TEST(AsfFile, IndexesWhatIsThereAndSaysWhatIsNot)
+{
+    std::vector<AsfPayload> objects;
+    for (uint32_t n = 0; n < 6; ++n) {
+        objects.push_back({.keyFrame = n == 0, .object = n, .time = 40 * n, .bytes = Filler(600, n)});
+    }
+    const std::vector<Bytes> packets = AsfPackets(objects, 1000);
+    const Bytes header = AsfHeaderObject({.audio = false});
+    const Bytes whole = VideoFile(packets);
+    // A packet for each object.
+    ASSERT_EQ(packets.size(), objects.size());
+    const Bytes cutInFifthPacket(whole.begin(), whole.end() - 1500);
+    const Bytes cutBehindFifthPacket(whole.begin(), whole.end() - 1000);
+    Bytes sizeBeyondTheFile = whole;
+    sizeBeyondTheFile[16] = 0xFF;
+    const struct {
+        const char* what;
+        Bytes bytes;
+        size_t frames;
+        int32_t result;
+    } cases[] = {
+        {"all", whole, 6, TZ_SUCCESS},
+        {"no Data Object", Join({header, Filler(3000)}), 0, TZ_ERR_FILE_FORMAT},
+        {"a Header Object larger than the file", sizeBeyondTheFile, 0, TZ_ERR_FILE_FORMAT},
+        {"no packet size", VideoFile(packets, {.packetSize = 0}), 0, TZ_ERR_FILE_FORMAT},
+        {"no packets", VideoFile(packets, {}, 0), 0, TZ_SUCCESS},
+        {"fewer packets than it says", VideoFile(packets, {}, packets.size() + 1), 6, TZ_ERR_FILE_READ},
+        {"a cut in the fifth packet", cutInFifthPacket, 4, TZ_ERR_FILE_READ},
+        {"a cut behind the fifth packet", cutBehindFifthPacket, 5, TZ_ERR_FILE_READ},
+    };
+    for (const auto& c : cases) {
+        const Indexed file(c.bytes);
+        EXPECT_EQ(file.host.frames.size(), c.frames) << c.what;
+        EXPECT_EQ(file.host.result, c.result) << c.what;
+        EXPECT_EQ(file.host.progress.back(), 100) << c.what;
+    }
+
+    const TempFile file(whole);
+    EXPECT_TRUE(FileHost(file.Path(), {.slice = std::pair(0, whole.size())}).frames.empty());
+}
+
 }  // namespace
 }  // namespace Korvane::Tessaro::Test

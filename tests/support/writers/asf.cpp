@@ -43,7 +43,9 @@ Bytes PayloadHead(const AsfPayload& payload)
     head.U8(payload.stream | (payload.keyFrame ? 0x80 : 0)).U32LE(payload.object).U32LE(payload.offset);
     head.U8(payload.replicatedLength);
     if (payload.replicatedLength >= 8) {
-        head.U32LE(payload.bytes.size()).U32LE(payload.time).Fill(payload.replicatedLength - 8u);
+        head.U32LE(payload.objectSize.value_or(payload.bytes.size()))
+            .U32LE(payload.time)
+            .Fill(payload.replicatedLength - 8u);
     } else {
         head.Fill(payload.replicatedLength);
     }
@@ -156,6 +158,7 @@ std::vector<Bytes> AsfPackets(const std::vector<AsfPayload>& objects, uint32_t p
             const size_t singleRoom = packetSize - kPacketHeadSize - head;
             AsfPayload part = object;
             part.offset = static_cast<uint32_t>(offset);
+            part.objectSize = static_cast<uint32_t>(object.bytes.size());
             if (pending.empty() && left >= singleRoom) {
                 part.bytes.assign(object.bytes.begin() + offset, object.bytes.begin() + offset + singleRoom);
                 packets.push_back(AsfPacket({part}, packetSize, false));

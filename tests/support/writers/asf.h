@@ -17,6 +17,7 @@ struct AsfPayload {
     uint32_t offset = 0;  // into the object
     uint32_t time = 0;
     Bytes bytes;
+    std::optional<uint32_t> objectSize;  // when it is not the size of the bytes
     uint8_t replicatedLength = 8;
 };
 
