@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "support/decoder.h"
 #include "support/files.h"
@@ -340,6 +341,81 @@ TEST(AsfFile, IndexesWhatIsThereAndSaysWhatIsNot)
 
     const TempFile file(whole);
     EXPECT_TRUE(FileHost(file.Path(), {.slice = std::pair(0, whole.size())}).frames.empty());
+}
+
+TEST(AsfFile, HandsNestedFramesToTheirFormat)
+{
+    const struct {
+        Nesting nesting;
+        int32_t streamType;
+        int32_t encodeType;
+    } cases[] = {{Nesting::kHikPs, TZ_STREAM_HIK_PS, TZ_VIDEO_H264},
+                 {Nesting::kHikPrivate, TZ_STREAM_ASF, TZ_VIDEO_HIK_PRIVATE},
+                 {Nesting::kLiyuan, TZ_STREAM_ASF, TZ_VIDEO_H264}};
+    for (const auto& c : cases) {
+        const Sample sample = WriteAsf(H264Clip(), c.nesting);
+        const Indexed file(sample.bytes);
+        const Frames video = GoodFrames(file.host.frames, TZ_FRAME_VIDEO);
+        ASSERT_EQ(video.size(), sample.video.size());
+        for (size_t i = 0; i < video.size(); ++i) {
+            EXPECT_EQ(std::tie(video[i].info.streamType, video[i].info.encodeType),
+                      std::tie(c.streamType, c.encodeType))
+                << i;
+        }
+    }
+
+    // An object that is neither kind of Hik frame leaves the decision to the next.
+    Clip clip = H264Clip();
+    std::vector<AsfPayload> objects = {{.keyFrame = true, .bytes = Filler(20)}};
+    for (uint32_t n = 0; n < 3; ++n) {
+        objects.push_back(
+            {.keyFrame = n == 0, .object = n + 1, .bytes = NestPicture(clip[n], n, Nesting::kHikPs)});
+    }
+    const Indexed file(WriteAsfObjects(objects, {.codec = "HKH4", .audio = false}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::encodeType), Numbers({TZ_VIDEO_HKH4, 4, 4, 4}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::streamType),
+              Numbers({TZ_STREAM_ASF, TZ_STREAM_HIK_PS, TZ_STREAM_HIK_PS, TZ_STREAM_HIK_PS}));
+    EXPECT_EQ(file.host.frames.at(2).body, clip[1].bytes);
+    EXPECT_EQ(file.Reread(), file.host.frames);
+}
+
+// A host that takes its time over each record.
+int32_t TZ_CALL TakeYourTime(void*, TZ_FRAME_INFO*, FRAME_POS_INFO*, int32_t, void*)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
+    return 0;
+}
+
+// The media objects and the stored key frame are shared with the pass.
+TEST(AsfFile, ARereadDuringThePassGivesWhatTheIndexHas)
+{
+    const Clip clip = H264Clip();
+    std::vector<AsfPayload> objects = {{.keyFrame = true, .bytes = FromHex("00000001 67 4D 00000001 68 EE")}};
+    for (uint32_t n = 1; n < 2000; ++n) {
+        const Picture& picture = clip[n % clip.size()];
+        objects.push_back({.keyFrame = picture.subType == TZ_SUBTYPE_I, .object = n, .bytes = picture.bytes});
+    }
+    const TempFile file(WriteAsfObjects(objects, {.audio = false}));
+    const int32_t handle = TZ_CreateFileParser(file.Path().c_str(), TakeYourTime, nullptr);
+    std::vector<std::pair<FRAME_POS_INFO, Bytes>> seen;
+    for (uint32_t percent = 0; TZ_GetProcess(handle, &percent) == TZ_SUCCESS && percent < 100;) {
+        FRAME_POS_INFO position;
+        TZ_FRAME_INFO record;
+        int32_t count = 0;
+        TZ_GetIndexCount(handle, TZ_FILTER_ALL, &count);
+        if (count > 0 && TZ_GetOneIndex(handle, count - 1, &position, nullptr) == TZ_SUCCESS &&
+            TZ_GetFrameByIndex(handle, &position, &record) == TZ_SUCCESS) {
+            seen.emplace_back(position, Frame(record).body);
+        }
+    }
+    EXPECT_EQ(TZ_GetLastError(handle), TZ_SUCCESS);
+    for (auto& [position, body] : seen) {
+        TZ_FRAME_INFO record;
+        ASSERT_EQ(TZ_GetFrameByIndex(handle, &position, &record), TZ_SUCCESS);
+        EXPECT_EQ(Frame(record).body, body);
+    }
+    EXPECT_FALSE(seen.empty());
+    TZ_Destroy(handle);
 }
 
 }  // namespace
