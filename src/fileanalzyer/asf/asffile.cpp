@@ -91,7 +91,8 @@ void CASFFile::Gather(const ASF_PAYLOAD_INFO& payload, ByteSpan bytes)
         m_object.video = payload.nStreamNumber == m_header.VideoStream();
         m_object.keyFrame = payload.nKeyFrame != 0;
     }
-    if (m_objectTooLarge || m_objectBytes.GetSize() + bytes.size() > kMaxFrameSize) {
+    const size_t limit = kMaxFrameSize - std::min(kMaxFrameSize, m_inserter.PrefixLimit());
+    if (m_objectTooLarge || m_objectBytes.GetSize() + bytes.size() > limit) {
         m_objectTooLarge = true;
         return;
     }

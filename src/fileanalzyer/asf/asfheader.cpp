@@ -33,6 +33,9 @@ constexpr size_t kWaveFormatSize = 18;
 
 constexpr uint16_t kDefaultBitsPerSample = 16;
 
+// Far more than any stream description needs; of a larger Header Object only this much is read.
+constexpr uint64_t kMaxHeaderSize = 16 * kMiB;
+
 constexpr CodePair kVideoCodecs[] = {
     {FourCC("X264"), TZ_VIDEO_H264},       {FourCC("H264"), TZ_VIDEO_H264},
     {FourCC("MP4S"), TZ_VIDEO_MPEG4},      {FourCC("M4S2"), TZ_VIDEO_MPEG4},
@@ -55,8 +58,9 @@ int32_t ASFFourCCToEncodeType(uint32_t fourCC)
 int64_t CASFHeaderInfo::ReadHeaderObject(CFileReader& reader)
 {
     const uint64_t size = CByteReader(reader.View(0, kAsfObjectHeaderSize)).At(16).U64LE();
-    // A size that the file cannot hold is not allocated for; what there is of it may still parse.
-    const auto held = static_cast<size_t>(std::min<uint64_t>(size, static_cast<uint64_t>(reader.Length())));
+    // A size that the file cannot hold is not allocated for; what there is of it still serves.
+    const auto held =
+        static_cast<size_t>(std::min({size, static_cast<uint64_t>(reader.Length()), kMaxHeaderSize}));
     std::vector<uint8_t> object(held);
     object.resize(reader.ReadSome(0, object));
     ParseHeaderObject(object);
@@ -67,10 +71,10 @@ bool CASFHeaderInfo::ParseHeaderObject(ByteSpan object)
 {
     CByteReader header(object);
     const uint64_t size = header.At(16).U64LE();
-    if (!IsObject(object, kAsfHeaderObject) || size < kHeaderObjectFixedSize || size > object.size()) {
+    if (!IsObject(object, kAsfHeaderObject) || size < kHeaderObjectFixedSize) {
         return false;
     }
-    header = CByteReader(object.first(static_cast<size_t>(size)));
+    header = CByteReader(Slice(object, 0, static_cast<size_t>(std::min<uint64_t>(size, SIZE_MAX))));
     header.At(kHeaderObjectFixedSize);
     while (header.Remaining() >= kAsfObjectHeaderSize) {
         const ByteSpan rest = header.Rest();

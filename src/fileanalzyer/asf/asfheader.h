@@ -39,7 +39,7 @@ public:
     // Header Object that does not parse leaves the description as it was.
     int64_t ReadHeaderObject(CFileReader& reader);
 
-    // The whole Header Object. False when it is not one.
+    // The Header Object, or as much of it as there is. False when it is not one.
     bool ParseHeaderObject(ByteSpan object);
 
     void SetVideoInfo(TZ_FRAME_INFO& frame) const;

@@ -26,6 +26,11 @@ bool CCodecHeaderInserter::IsSmallH264KeyFrame(ByteSpan picture, bool keyFrame) 
     return keyFrame && m_header.VideoEncodeType() == TZ_VIDEO_H264 && picture.size() < kSmallKeyFrameLimit;
 }
 
+size_t CCodecHeaderInserter::PrefixLimit() const
+{
+    return std::max(m_header.CodecPrivate().size(), kSmallKeyFrameLimit - 1);
+}
+
 void CCodecHeaderInserter::Remember(int64_t offset, ByteSpan picture, bool keyFrame)
 {
     if (!m_keyFrameOffset && IsSmallH264KeyFrame(picture, keyFrame)) {

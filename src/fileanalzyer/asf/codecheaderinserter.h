@@ -21,6 +21,9 @@ public:
     // In the pass, in file order, before Insert for the same picture.
     void Remember(int64_t offset, ByteSpan picture, bool keyFrame);
 
+    // The most that Insert can add.
+    size_t PrefixLimit() const;
+
     // The picture as a decoder takes it: `picture` itself, or a copy in `copies`.
     ByteSpan Insert(int64_t offset, ByteSpan picture, bool keyFrame, CFrameCopyList& copies) const;
 

@@ -317,6 +317,12 @@ TEST(AsfFile, IndexesWhatIsThereAndSaysWhatIsNot)
     const Bytes cutBehindFifthPacket(whole.begin(), whole.end() - 1000);
     Bytes sizeBeyondTheFile = whole;
     sizeBeyondTheFile[16] = 0xFF;
+    // A mebibyte a packet, each filled by a payload of the same object, and a small object behind.
+    constexpr uint32_t kLargePacket = 1 << 20;
+    std::vector<Bytes> largePackets(
+        TZ_MAX_FRAME_SIZE / kLargePacket + 1,
+        AsfPacket({{.bytes = Bytes(kLargePacket - 13 - 18)}}, kLargePacket, false));
+    largePackets.push_back(AsfPacket({{.object = 1, .bytes = Filler(10)}}, kLargePacket));
     const struct {
         const char* what;
         Bytes bytes;
@@ -331,6 +337,8 @@ TEST(AsfFile, IndexesWhatIsThereAndSaysWhatIsNot)
         {"fewer packets than it says", VideoFile(packets, {}, packets.size() + 1), 6, TZ_ERR_FILE_READ},
         {"a cut in the fifth packet", cutInFifthPacket, 4, TZ_ERR_FILE_READ},
         {"a cut behind the fifth packet", cutBehindFifthPacket, 5, TZ_ERR_FILE_READ},
+        {"an object above the frame limit", VideoFile(largePackets, {.packetSize = kLargePacket}), 1,
+         TZ_ERR_BUFFER_OVERFLOW},
     };
     for (const auto& c : cases) {
         const Indexed file(c.bytes);
