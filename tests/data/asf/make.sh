@@ -7,7 +7,7 @@ mulaw="$(tone 0.56) -c:a pcm_mulaw"
 
 encode $small $mulaw -c:v libx264 -crf 38 -g 6 -bf 0 -sc_threshold 0 h264.asf
 # The headers only in the Stream Properties, which the key frames then lack.
-encode $small -c:v mpeg4 -g 6 -q:v 31 -flags:v +global_header mpeg4.asf
+encode $(video 96x64 0.96) -c:v mpeg4 -g 6 -q:v 31 -flags:v +global_header mpeg4.asf
 encode $small $mulaw -c:v msmpeg4 -g 6 -q:v 31 msmpeg4.asf
 
 # Pictures share the offset of their packet, so they are listed in the order of the file.

@@ -61,6 +61,7 @@ TEST(AsfFile, IndexesWhatFfprobeSeesInRealFiles)
         SCOPED_TRACE(name);
         const Indexed file(ReadData(name));
         EXPECT_EQ(file.host.result, TZ_SUCCESS);
+        EXPECT_EQ(FileHost(DataPath(name)).frames, file.host.frames) << "as the detector finds it";
 
         const Clip pictures = LoadClip(name);
         const Numbers times = ReadNumbers(DataPath(name) + ".times");
