@@ -7,10 +7,37 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <tessaro/tessaro.h>
+
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+
+static int IsTerminal(FILE* stream)
+{
+    return _isatty(_fileno(stream));
+}
+
+static void Pause(void)
+{
+    Sleep(20);
+}
+#else
 #include <time.h>
 #include <unistd.h>
 
-#include <tessaro/tessaro.h>
+static int IsTerminal(FILE* stream)
+{
+    return isatty(fileno(stream));
+}
+
+static void Pause(void)
+{
+    const struct timespec pause = {0, 20 * 1000 * 1000};
+    nanosleep(&pause, NULL);
+}
+#endif
 
 typedef struct Summary {
     long frames;
@@ -60,14 +87,13 @@ static void ListFrame(const TZ_FRAME_INFO* frame, Summary* summary)
 
 static void WaitForIndex(int32_t handle)
 {
-    const struct timespec pause = {0, 20 * 1000 * 1000};
-    const int onTerminal = isatty(STDERR_FILENO);
+    const int onTerminal = IsTerminal(stderr);
     uint32_t percent = 0;
     while (TZ_GetProcess(handle, &percent) == TZ_SUCCESS && percent < 100) {
         if (onTerminal) {
             fprintf(stderr, "\rindexing %2u%%", percent);
         }
-        nanosleep(&pause, NULL);
+        Pause();
     }
     if (onTerminal) {
         fprintf(stderr, "\r            \r");
