@@ -13,14 +13,20 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 add_compile_definitions(_FILE_OFFSET_BITS=64)
-# Log lines name a source file by its place in the project.
-add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
 add_library(tessaro_warnings INTERFACE)
-target_compile_options(tessaro_warnings INTERFACE
-    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wno-missing-field-initializers
-    $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual>
-    $<$<BOOL:${TESSARO_WERROR}>:-Werror>)
+if(MSVC)
+    # The sources are UTF-8, whatever the code page of the machine.
+    add_compile_options(/utf-8)
+    target_compile_options(tessaro_warnings INTERFACE /W4 $<$<BOOL:${TESSARO_WERROR}>:/WX>)
+else()
+    # Log lines name a source file by its place in the project.
+    add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+    target_compile_options(tessaro_warnings INTERFACE
+        -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wno-missing-field-initializers
+        $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual>
+        $<$<BOOL:${TESSARO_WERROR}>:-Werror>)
+endif()
 
 if(TESSARO_SANITIZERS)
     add_compile_options(-fsanitize=${TESSARO_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
