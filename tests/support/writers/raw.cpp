@@ -10,7 +10,7 @@ Bytes::iterator FirstH265Slice(Bytes& bytes)
 {
     constexpr uint8_t kPrefix[] = {0, 0, 1};
     constexpr uint8_t kFirstNonSliceHeader = 0x40;
-    auto at = std::ranges::search(bytes, kPrefix).begin();
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(kPrefix), std::end(kPrefix));
     while (at[3] >= kFirstNonSliceHeader) {
         at = std::search(at + 3, bytes.end(), std::begin(kPrefix), std::end(kPrefix));
     }
