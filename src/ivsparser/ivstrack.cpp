@@ -56,20 +56,43 @@ struct TrackObject {
     IVS_POINT points[TZ_IVS_MAX_POINTS];
 };
 
-// Reads the head of a block whose layout knows versions 1 to `newestVersion`; `parse` names it in the log.
-Result ReadBlockHead(CByteReader& reader, const char* parse, uint16_t newestVersion, BlockHead& head)
+// The two layouts of a track block. The plain one reads its version, then its object count, and never byte 3;
+// the extended one wants its whole head before it looks at it.
+struct Layout {
+    const char* name;  // in the log
+    uint16_t newestVersion;
+    bool wholeHeadFirst;
+};
+
+constexpr Layout kPlainLayout{"ParseIVSTrack", kVersion1, false};
+constexpr Layout kExtendedLayout{"ParseIVSTrackEx", kVersion2, true};
+
+constexpr size_t kBlockHeadSize = 4;
+
+Result ReadBlockHead(CByteReader& reader, const Layout& layout, BlockHead& head)
 {
-    head.version = reader.U16LE();
-    head.objectCount = reader.U8();
-    head.commonByte = reader.U8();
-    if (!reader.Ok()) {
-        TZ_LOG_ERROR("[%s] data is not enough! %d\n", parse, static_cast<int>(reader.Position()));
+    const size_t length = reader.Remaining();
+    const auto tooShort = [&] {
+        TZ_LOG_ERROR("[%s] data is not enough! %d\n", layout.name, static_cast<int>(length));
         return TZ_ERR_IVS_DATA;
+    };
+    if (layout.wholeHeadFirst && length < kBlockHeadSize) {
+        return tooShort();
     }
-    if (head.version < kVersion1 || head.version > newestVersion) {
-        TZ_LOG_ERROR("[%s] version is invailed! version = %d\n", parse, head.version);
+    head.version = reader.U16LE();
+    if (!reader.Ok()) {
+        return tooShort();
+    }
+    if (head.version < kVersion1 || head.version > layout.newestVersion) {
+        TZ_LOG_ERROR("[%s] version is invailed! version = %d\n", layout.name, head.version);
         return TZ_ERR_IVS_VERSION;
     }
+    head.objectCount = reader.U8();
+    if (!reader.Ok()) {
+        return tooShort();
+    }
+    // Missing only in a plain block of three bytes, which then has room for no object.
+    head.commonByte = reader.U8();
     return TZ_SUCCESS;
 }
 
@@ -183,11 +206,11 @@ Result ParseIVSTrack(ByteSpan data, const IVSSink& sink)
 {
     CByteReader reader(data);
     BlockHead head;
-    if (const Result result = ReadBlockHead(reader, "ParseIVSTrack", kVersion1, head); result != TZ_SUCCESS) {
+    if (const Result result = ReadBlockHead(reader, kPlainLayout, head); result != TZ_SUCCESS) {
         return result;
     }
     auto records = ReadObjects<IVS_OBJECT>(
-        reader, head.objectCount, "ParseIVSTrack",
+        reader, head.objectCount, kPlainLayout.name,
         [](IVS_OBJECT& record, const TrackObject& object, size_t) { FillObject(record, object); });
     if (!records) {
         return reader.Ok() ? TZ_ERR_OUT_OF_MEMORY : TZ_ERR_IVS_DATA;
@@ -200,8 +223,7 @@ Result ParseIVSTrackEx(ByteSpan data, const IVSSink& sink)
 {
     CByteReader reader(data);
     BlockHead head;
-    if (const Result result = ReadBlockHead(reader, "ParseIVSTrackEx", kVersion2, head);
-        result != TZ_SUCCESS) {
+    if (const Result result = ReadBlockHead(reader, kExtendedLayout, head); result != TZ_SUCCESS) {
         return result;
     }
     TZ_LOG_DEBUG("[ParseIVSTrackEx] nIvsObjNum = %d \n", head.objectCount);
@@ -211,7 +233,7 @@ Result ParseIVSTrackEx(ByteSpan data, const IVSSink& sink)
         return TZ_ERR_IVS_OBJECT_COUNT;
     }
     auto records =
-        ReadObjects<IVS_OBJECT_EX>(reader, head.objectCount, "ParseIVSTrackEx",
+        ReadObjects<IVS_OBJECT_EX>(reader, head.objectCount, kExtendedLayout.name,
                                    [&](IVS_OBJECT_EX& record, const TrackObject& object, size_t index) {
                                        FillObjectEx(record, object, index, head.commonByte);
                                    });

@@ -436,8 +436,11 @@ TEST(IvsParse, RejectsWhatItCannotParseAndDeliversNothing)
         {"version 3 of the extended layout", 1, ManyObjects(3, 1), TZ_ERR_IVS_VERSION},
         {"201 objects in the extended layout", 1, ManyObjects(1, 201), TZ_ERR_IVS_OBJECT_COUNT},
         {"201 objects announced", 1, IvsTrackBlock{.objectCount = 201}.Write(), TZ_ERR_IVS_OBJECT_COUNT},
-        {"a plain head of 3 bytes", 0, FromHex("0100 00"), TZ_ERR_IVS_DATA},
+        {"a plain head without its count", 0, FromHex("0100"), TZ_ERR_IVS_DATA},
+        {"version 2 in a plain head of 2 bytes", 0, FromHex("0200"), TZ_ERR_IVS_VERSION},
+        {"an object in a plain head of 3 bytes", 0, FromHex("0100 01"), TZ_ERR_IVS_DATA},
         {"an extended head of 3 bytes", 1, FromHex("0100 00"), TZ_ERR_IVS_DATA},
+        {"version 3 in an extended head of 3 bytes", 1, FromHex("0300 00"), TZ_ERR_IVS_DATA},
         {"a plain object more than is there", 0, IvsTrackBlock{.objects = {{}}, .objectCount = 2}.Write(),
          TZ_ERR_IVS_DATA},
         {"an extended object more than is there", 1, IvsTrackBlock{.objects = {{}}, .objectCount = 2}.Write(),
@@ -478,6 +481,8 @@ TEST(IvsParse, TakesTheMostObjectsThatEachLayoutAllows)
 TEST(IvsParse, CallsBackWithNoRecordsForABlockWithoutObjects)
 {
     EXPECT_EQ(ParseIvs(IvsTrackBlock{.version = 1}.Write(), 0).deliveries, std::vector{kNoRecords0});
+    // The plain layout never reads byte 3.
+    EXPECT_EQ(ParseIvs(FromHex("0100 00"), 0).deliveries, std::vector{kNoRecords0});
     EXPECT_EQ(ParseIvs(IvsTrackBlock{.version = 2}.Write(), 1).deliveries, std::vector{kNoRecords1});
 }
 
