@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <thread>
 
@@ -149,6 +151,33 @@ TEST_F(RemoteFileHandle, ARereadThatGetsFewerBytesFails)
         EXPECT_FALSE(host.Reread(1, &result));
         EXPECT_EQ(result, TZ_ERR_FILE_READ);
     }
+}
+
+// The host names the module beside which the adapter lies in the second pointer-sized word of its record.
+TEST_F(RemoteFileHandle, IsLookedForBesideTheModuleThatTheHostNames)
+{
+    const auto opens = [&] {
+        const int32_t handle = TZ_CreateFileParser(remote.c_str(), nullptr, nullptr);
+        return handle != 0 && TZ_Destroy(handle) == TZ_SUCCESS;
+    };
+    EXPECT_EQ(TZ_LoadLibrary(nullptr), TZ_SUCCESS);
+    EXPECT_TRUE(opens());
+
+    void* elsewhere = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(elsewhere, nullptr);
+    void* inElsewhere[2] = {nullptr, elsewhere};
+    EXPECT_EQ(TZ_LoadLibrary(inElsewhere), TZ_SUCCESS);
+    const int32_t connects = store.Counts().connects;
+    EXPECT_FALSE(opens());
+    EXPECT_EQ(store.Counts().connects, connects);
+
+    // A null module stands for the host's program, which lies beside the adapter here.
+    void* inProgram[2] = {elsewhere, nullptr};
+    EXPECT_EQ(TZ_LoadLibrary(inProgram), TZ_SUCCESS);
+    dlclose(elsewhere);
+    EXPECT_TRUE(opens());
+    EXPECT_EQ(TZ_ReleaseLibrary(), TZ_SUCCESS);
+    EXPECT_TRUE(opens());
 }
 
 int32_t TZ_CALL StallAfterTheFirstFrame(void*, TZ_FRAME_INFO* frame, FRAME_POS_INFO*, int32_t, void* user)
