@@ -90,7 +90,7 @@ std::string GetModuleDirectory(ModuleHandle module)
 {
     const std::string path = GetModulePath(module);
     const size_t separator = path.find_last_of(kSeparators);
-    return separator == std::string::npos ? "./" : path.substr(0, separator + 1);
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
 ModuleHandle LoadLibraryFile(const std::string& path)
@@ -100,7 +100,8 @@ ModuleHandle LoadLibraryFile(const std::string& path)
 
 ModuleHandle LoadLibraryFromModuleDir(const std::string& fileName)
 {
-    return LoadLibraryFile(GetModuleDirectory(g_module) + fileName);
+    const std::string directory = GetModuleDirectory(g_module);
+    return directory.empty() ? nullptr : LoadLibraryFile(directory + fileName);
 }
 
 void* GetLibrarySymbol(ModuleHandle library, const char* name)

@@ -11,7 +11,8 @@ using ModuleHandle = void*;
 // Names the module beside which LoadLibraryFromModuleDir looks; until then it is this library.
 void SetModuleHandle(ModuleHandle module);
 
-// The directory of a module's file, with its closing separator; "./" when the system does not tell.
+// The directory of a module's file, with its closing separator; empty when the system does not tell, so that
+// nothing is loaded from wherever the process happens to stand.
 std::string GetModuleDirectory(ModuleHandle module);
 
 // Null unless the path ends in ".dll" and the library loads.
