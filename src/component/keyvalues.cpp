@@ -135,16 +135,18 @@ void AddSliceKeys(const TZ_FRAME_INFO& frame, KeyValueMap& map)
     map["m_slice"] = frame.mSlice;
     map["width"] = frame.sliceWidth;
     map["height"] = frame.sliceHeight;
-    const int blocks = frame.nSlice * frame.mSlice;
-    if (static_cast<size_t>(blocks) != frame.blockTableLen / kBlockEntrySize) {
+    // Two 16-bit counts: their product needs 32 unsigned bits.
+    const uint32_t blocks = uint32_t{frame.nSlice} * frame.mSlice;
+    if (blocks != frame.blockTableLen / kBlockEntrySize) {
         return;
     }
     CByteReader table(DataOf(frame));
-    table = table.At(frame.blockTableOffset).Sub(static_cast<uint64_t>(blocks) * kBlockEntrySize);
+    table = table.At(frame.blockTableOffset).Sub(uint64_t{blocks} * kBlockEntrySize);
     if (!table.Ok()) {
         return;
     }
-    for (int block = 1; block <= blocks; ++block) {
+    // The table has at most 65535 / 16 entries, so the block number fits an int.
+    for (int block = 1; block <= static_cast<int>(blocks); ++block) {
         CByteReader entry = table.Sub(kBlockEntrySize);
         map[MakeIndexedKey("blockpos_left_", block)] = entry.S16LE();
         map[MakeIndexedKey("blockpos_top_", block)] = entry.S16LE();

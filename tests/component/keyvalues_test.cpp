@@ -113,15 +113,22 @@ TEST(KeyValues, ExportThePictureBlocksOnlyFromACompleteTable)
     EXPECT_EQ(std::ranges::count_if(map, [](const auto& entry) { return entry.first.starts_with("block"); }),
               20);
 
-    // A table with too few entries, and one that ends beyond the frame.
-    for (const auto& [offset, length] : {std::pair{8, 48}, std::pair{9, 64}}) {
-        frame.blockTableOffset = static_cast<uint16_t>(offset);
-        frame.blockTableLen = static_cast<uint16_t>(length);
+    // A table with too few entries, one that ends beyond the frame, and a grid whose block count does not
+    // fit an int.
+    struct Grid {
+        uint16_t columns, rows, offset, length;
+    };
+    for (const auto& [columns, rows, offset, length] :
+         {Grid{2, 2, 8, 48}, Grid{2, 2, 9, 64}, Grid{0xFFFF, 0xFFFF, 8, 0xFFFF}}) {
+        frame.nSlice = columns;
+        frame.mSlice = rows;
+        frame.blockTableOffset = offset;
+        frame.blockTableLen = length;
         KeyValueMap partial;
         FrameToKeyValues(&frame, nullptr, nullptr, partial);
-        EXPECT_EQ(partial.at("n_slice"), 2);
+        EXPECT_EQ(partial.at("n_slice"), columns);
         EXPECT_EQ(partial.at("width"), 960);
-        EXPECT_FALSE(partial.contains("blockpos_left_1")) << offset << " " << length;
+        EXPECT_FALSE(partial.contains("blockpos_left_1")) << columns << " " << offset << " " << length;
     }
 }
 
