@@ -142,10 +142,14 @@ TEST(FileComponent, IndexesAndRereadsAsAFileHandleDoes)
     Memory::TSharedPtr<ITessaroData> data;
     ASSERT_TRUE(parser->getFrameDataByIndexInfo(empty, data));
     EXPECT_EQ(BytesOf(data), pass.Views()[0]);
-    KeyValueMap astray = {{"fileoffset", 1}};
-    Hestra::setLastError(-5);
-    EXPECT_FALSE(parser->getFrameDataByIndexInfo(astray, data));
-    EXPECT_EQ(Hestra::getLastError(), 0);
+    const KeyValueMap astray[] = {{{"fileoffset", 1}},
+                                  {{"fileoffset", INT64_MAX}, {"headerlen", INT64_MAX}},
+                                  {{"fileoffset", INT64_MIN}, {"headerlen", -1}}};
+    for (KeyValueMap index : astray) {
+        Hestra::setLastError(-5);
+        EXPECT_FALSE(parser->getFrameDataByIndexInfo(index, data));
+        EXPECT_EQ(Hestra::getLastError(), 0);
+    }
 
     file.Resize(100);
     EXPECT_FALSE(parser->getFrameDataByIndexInfo(empty, data));
