@@ -11,12 +11,12 @@ using namespace Korvane;
 
 // The texts of the component error codes 0 to 9, in code page 936.
 constexpr std::array<std::pair<int, const char*>, 10> kErrorTexts = {{
-    {0, "\xb3\xc9\xb9\xa6"},                                                          // success
-    {1, "\xce\xde\xd0\xa7\xbe\xe4\xb1\xfa"},                                          // invalid handle
-    {2, "\xc2\xeb\xc1\xf7\xc0\xe0\xd0\xcd\xb2\xbb\xd6\xa7\xb3\xd6\xbd\xe2\xce\xf6"},  // stream type not
-                                                                                      // supported
-    {3, "\xc4\xda\xb2\xbf\xcf\xdf\xb3\xcc\xb3\xf6\xb4\xed"},                          // internal thread error
-    {4, "\xb2\xce\xca\xfd\xd3\xd0\xce\xf3"},                                          // parameter error
+    {0, "\xb3\xc9\xb9\xa6"},                  // success
+    {1, "\xce\xde\xd0\xa7\xbe\xe4\xb1\xfa"},  // invalid handle
+    // stream type not supported for parsing
+    {2, "\xc2\xeb\xc1\xf7\xc0\xe0\xd0\xcd\xb2\xbb\xd6\xa7\xb3\xd6\xbd\xe2\xce\xf6"},
+    {3, "\xc4\xda\xb2\xbf\xcf\xdf\xb3\xcc\xb3\xf6\xb4\xed"},  // internal thread error
+    {4, "\xb2\xce\xca\xfd\xd3\xd0\xce\xf3"},                  // parameter error
     // file open error, the file may be opened exclusively elsewhere
     {5,
      "\xce\xc4\xbc\xfe\xb4\xf2\xbf\xaa\xb3\xf6\xb4\xed\xa3\xac\xbf\xc9\xc4\xdc\xd2\xd1\xb1\xbb\xbb\xa5\xb3"
@@ -34,8 +34,8 @@ constexpr std::array<std::pair<int, const char*>, 10> kErrorTexts = {{
 }  // namespace
 
 // The factories are static objects of this function, so they are built once, even when two threads come at
-// once, and unregister themselves when the library is unloaded. A step that ran out of memory is tried again
-// by the next call.
+// once, and unregister themselves when the library is unloaded. The texts are registered on every call, so
+// one that ran out of memory meanwhile leaves them to the next.
 extern "C" void initTessaroComponentLibrary(void)
 {
     try {
