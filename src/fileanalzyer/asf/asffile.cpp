@@ -56,8 +56,10 @@ void CASFFile::OnPayload(const ASF_PAYLOAD_INFO& payload, ByteSpan bytes)
 {
     if (m_header.AudioStream() != 0 && payload.nStreamNumber == m_header.AudioStream()) {
         IndexAudio(payload, bytes);
-    } else {
+    } else if (payload.nStreamNumber == m_header.VideoStream()) {
         Gather(payload, bytes);
+    } else {
+        IndexOtherObject(payload);
     }
 }
 
@@ -70,6 +72,21 @@ void CASFFile::IndexAudio(const ASF_PAYLOAD_INFO& payload, ByteSpan bytes)
     frame.frameSeq = m_audioSeq++;
     frame.timeStamp = static_cast<int32_t>(payload.nPresentationTime);
     m_header.SetAudioInfo(frame);
+    m_sink->OnIndex({payload.nPayloadPos, payload.nPayloadPos}, frame);
+}
+
+// Every stream numbers its media objects apart, so that those of another stream neither join a picture nor
+// end it. Such an object is a record of its time alone.
+void CASFFile::IndexOtherObject(const ASF_PAYLOAD_INFO& payload)
+{
+    const std::pair object(payload.nStreamNumber, static_cast<uint8_t>(payload.nMediaObjectNumber));
+    if (m_otherObject == object) {
+        return;
+    }
+    m_otherObject = object;
+    TZ_FRAME_INFO frame{};
+    frame.timeStamp = static_cast<int32_t>(payload.nPresentationTime);
+    frame.frameRate = m_frameRate;
     m_sink->OnIndex({payload.nPayloadPos, payload.nPayloadPos}, frame);
 }
 
@@ -88,7 +105,6 @@ void CASFFile::Gather(const ASF_PAYLOAD_INFO& payload, ByteSpan bytes)
         m_objectTime = payload.nPresentationTime;
     }
     if (m_object.payloads.empty()) {
-        m_object.video = payload.nStreamNumber == m_header.VideoStream();
         m_object.keyFrame = payload.nKeyFrame != 0;
     }
     const size_t limit = kMaxFrameSize - std::min(kMaxFrameSize, m_inserter.PrefixLimit());
@@ -123,37 +139,29 @@ void CASFFile::EmitMediaObject()
     TZ_FRAME_INFO frame = DescribeMediaObject(object);
     m_indexCopies.Clear();
     m_nested.Recycle();
-    if (object.video) {
-        const ByteSpan stored = m_objectBytes.View();
-        object.nestedFormat = NestedFormat(stored);
-        ByteSpan picture;
-        {
-            const CTZAutoMutexLock lock(m_frameLock);
-            m_inserter.Remember(offset, stored, object.keyFrame);
-            picture = m_inserter.Insert(offset, stored, object.keyFrame, m_indexCopies);
-            m_mediaObjects.emplace(offset, object);
-        }
-        SetBytes(frame, picture);
+    const ByteSpan stored = m_objectBytes.View();
+    object.nestedFormat = NestedFormat(stored);
+    ByteSpan picture;
+    {
+        const CTZAutoMutexLock lock(m_frameLock);
+        m_inserter.Remember(offset, stored, object.keyFrame);
+        picture = m_inserter.Insert(offset, stored, object.keyFrame, m_indexCopies);
+        m_mediaObjects.emplace(offset, object);
     }
+    SetBytes(frame, picture);
     SetFrameRate(frame);
-    const bool reported = !object.video || Unwrap(object.nestedFormat, frame);
-    if (object.video) {
-        SetCodecExtra(frame, m_header.CodecPrivate());
-    }
+    const bool reported = Unwrap(object.nestedFormat, frame);
+    SetCodecExtra(frame, m_header.CodecPrivate());
     if (reported) {
         m_sink->OnIndex({offset, offset}, frame);
     }
     m_objectBytes.Clear();
 }
 
-// A media object of a stream that is neither the video nor the audio stream has no bytes.
 TZ_FRAME_INFO CASFFile::DescribeMediaObject(const MediaObject& object)
 {
     TZ_FRAME_INFO frame{};
     frame.timeStamp = static_cast<int32_t>(m_objectTime);
-    if (!object.video) {
-        return frame;
-    }
     frame.frameType = TZ_FRAME_VIDEO;
     frame.frameSubType = object.keyFrame ? TZ_SUBTYPE_I : TZ_SUBTYPE_P;
     m_header.SetVideoInfo(frame);

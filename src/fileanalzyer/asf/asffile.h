@@ -1,8 +1,9 @@
 // ASF and WMV files: asfheader.h shows the Header Object, asfpackets.h the packets of the Data Object.
 //
-// Each audio payload is a frame. The payloads of the other streams are joined by their media object number
-// into one frame each. Two FourCCs carry other formats: "HKH4" Hik PS or Hik private frames, told apart by
-// the first frame, and "N264" Liyuan frames.
+// Each audio payload is a frame. The payloads of the video stream are joined by their media object number
+// into one frame each; a media object of any other stream is a record of its time alone. Two FourCCs carry
+// other formats: "HKH4" Hik PS or Hik private frames, told apart by the first frame, and "N264" Liyuan
+// frames.
 #pragma once
 
 #include <map>
@@ -25,7 +26,6 @@ private:
     // What a re-read needs of a frame that joins payloads.
     struct MediaObject {
         std::vector<ASF_PAYLOAD_INFO> payloads;
-        bool video = false;
         bool keyFrame = false;
         int32_t nestedFormat = TZ_STREAM_UNKNOWN;
     };
@@ -35,6 +35,7 @@ private:
     bool OnPacketEnd(int64_t end) override;
 
     void IndexAudio(const ASF_PAYLOAD_INFO& payload, ByteSpan bytes);
+    void IndexOtherObject(const ASF_PAYLOAD_INFO& payload);
     void Gather(const ASF_PAYLOAD_INFO& payload, ByteSpan bytes);
     void UpdateFrameRate(uint32_t nextObjectTime);
     void EmitMediaObject();
@@ -64,6 +65,7 @@ private:
     uint8_t m_lastObjectNumber = 0;
     uint32_t m_objectTime = 0;
     MediaObject m_object;
+    std::optional<std::pair<uint32_t, uint8_t>> m_otherObject;  // stream and object number
     CDynamicBuffer m_objectBytes;
     bool m_objectTooLarge = false;
     int32_t m_innerFormat = TZ_STREAM_UNKNOWN;

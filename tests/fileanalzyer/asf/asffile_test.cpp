@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -130,6 +131,39 @@ TEST(AsfFile, FramesDecodeAsTheFileDoes)
     }
 }
 
+// Each stream numbers its media objects from 0, so those of the first audio stream, which the file does not
+// take for its audio, meet the pictures' numbers.
+TEST(AsfFile, KeepsTheMediaObjectsOfEachStreamApart)
+{
+    const std::string name = "asf/two-audio.asf";
+    const Indexed file(ReadData(name));
+    EXPECT_EQ(file.host.result, TZ_SUCCESS);
+    const Clip pictures = LoadClip(name);
+    const Numbers times = ReadNumbers(DataPath(name) + ".times");
+    const Frames video = GoodFrames(file.host.frames, TZ_FRAME_VIDEO);
+    ASSERT_EQ(video.size(), pictures.size());
+    for (size_t i = 0; i < video.size(); ++i) {
+        const TZ_FRAME_INFO& info = video[i].info;
+        EXPECT_EQ(Numbers({info.frameSubType, info.frameBodyLen, info.frameRate, info.timeStamp}),
+                  Numbers({pictures[i].subType, static_cast<int32_t>(pictures[i].bytes.size()), 25,
+                           times[i] + kFfmpegPreroll}))
+            << "picture " << i;
+    }
+    if (CanDecode()) {
+        EXPECT_EQ(DecodeVideo(GoodFrames(file.Reread(), TZ_FRAME_VIDEO),
+                              {.name = "two-audio.asf", .encodeType = TZ_VIDEO_MSMPEG4_V2, .fourCC = "MP42"}),
+                  DecodePictures(ReadData(name)));
+    }
+
+    // Packets and bytes of each audio stream, as FFmpeg counts them.
+    const Numbers audio = ReadNumbers(DataPath(name) + ".audio");
+    ASSERT_EQ(audio.size(), 4u);
+    EXPECT_EQ(std::ranges::count(file.Field(&TZ_FRAME_INFO::frameType), TZ_FRAME_NONE), audio[0]);
+    const Frames sound = GoodFrames(file.host.frames, TZ_FRAME_AUDIO);
+    EXPECT_EQ(static_cast<int32_t>(JoinBodies(sound).size()), audio[3]);
+    EXPECT_EQ(sound.front().info.encodeType, TZ_AUDIO_ADPCM);
+}
+
 Bytes VideoFile(const std::vector<Bytes>& packets, AsfFields fields = {},
                 std::optional<uint64_t> count = std::nullopt)
 {
@@ -222,6 +256,9 @@ TEST(AsfFile, JoinsPayloadsByMediaObjectAndTimesThem)
     const std::vector<AsfPayload> payloads = {
         {.keyFrame = true, .object = 5, .time = 3000, .bytes = Filler(10, 1)},
         {.object = 5, .offset = 10, .time = 3000, .bytes = Filler(10, 2)},
+        // Another stream's object of the same number, which is no part of the picture.
+        {.stream = 3, .object = 5, .time = 2990, .bytes = Filler(10, 12)},
+        {.stream = 3, .object = 5, .offset = 10, .time = 2990, .bytes = Filler(10, 13)},
         {.stream = kAsfAudioStream, .object = 5, .time = 3000, .bytes = Filler(30, 3)},
         {.object = 261, .offset = 20, .time = 3000, .bytes = Filler(10, 4)},  // the same in its low byte
         {.object = 6, .time = 3040, .bytes = Filler(10, 5)},
@@ -235,17 +272,19 @@ TEST(AsfFile, JoinsPayloadsByMediaObjectAndTimesThem)
     const Indexed file(Join({AsfHeaderObject({}), AsfDataObject({AsfPacket(payloads, 1000)})}));
     const Frames& frames = file.host.frames;
     EXPECT_EQ(file.host.result, TZ_SUCCESS);
-    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameType), Numbers({2, 1, 2, 2, 1, 1, 1, 1, 0}));
-    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameSeq), Numbers({1, 1, 2, 3, 2, 3, 4, 5, 0}));
+    // A picture is reported when the next one begins, the payloads of other streams at once.
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameType), Numbers({0, 2, 1, 2, 2, 1, 1, 1, 0, 1}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameSeq), Numbers({0, 1, 1, 2, 3, 2, 3, 4, 0, 5}));
     EXPECT_EQ(file.Field(&TZ_FRAME_INFO::timeStamp),
-              Numbers({3000, 3000, 3040, 3040, 3040, 3080, 3113, 3100, 3200}));
-    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameSubType), Numbers({0, 0, 0, 0, 1, 0, 1, 1, 0}));
-    // From the step to the next object: 40 ms, 40, 33, backwards, 100; the last keeps the one before.
-    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameRate), Numbers({0, 25, 0, 0, 25, 30, 0, 10, 10}));
-    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::streamType), Numbers({0, 9, 0, 0, 9, 9, 9, 9, 0}));
-    EXPECT_EQ(frames[1].body, Join({Filler(10, 1), Filler(10, 2), Filler(10, 4)}));
-    EXPECT_EQ(frames[3].body, Filler(30, 7));
-    EXPECT_TRUE(frames.back().data.empty());
+              Numbers({2990, 3000, 3000, 3040, 3040, 3040, 3080, 3113, 3200, 3100}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameSubType), Numbers({0, 0, 0, 0, 0, 1, 0, 1, 0, 1}));
+    // From the step to the next picture: 40 ms, 40, 33, backwards; the last keeps the one before.
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameRate), Numbers({-1, 0, 25, 0, 0, 25, 30, 0, 0, 0}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::streamType), Numbers({0, 0, 9, 0, 0, 9, 9, 9, 0, 9}));
+    EXPECT_EQ(frames[2].body, Join({Filler(10, 1), Filler(10, 2), Filler(10, 4)}));
+    EXPECT_EQ(frames[4].body, Filler(30, 7));
+    EXPECT_TRUE(frames[0].data.empty());
+    EXPECT_TRUE(frames[8].data.empty());
     EXPECT_EQ(file.Reread(), frames);
 }
 
