@@ -217,6 +217,14 @@ TEST(AsfFile, ReadsEachLayoutOfAPacket)
         PayloadHead(packet, 1, secondReplicatedLength).U16LE(secondLength).Fill(10, 0xC2);
         return packet.Fill(kHandMadeSize - packet.Size()).Take();
     };
+    // The widths that the others leave out: a two-byte packet length, four-byte sequence and padding
+    // length, two-byte object numbers and replicated data lengths, one-byte offsets and payload lengths.
+    ByteWriter wide;
+    wide.U8(0x5F).U8(0x66).U16LE(kHandMadeSize).U32LE(9).U32LE(0).U32LE(0).U16LE(0).U8(0x42);
+    for (const uint8_t length : {uint8_t{10}, uint8_t{20}}) {
+        wide.U8(0x81).U16LE(length).U8(0).U16LE(8).U32LE(length).U32LE(0).U8(length).Fill(length, 0xC1);
+    }
+    wide.Fill(kHandMadeSize - wide.Size());
     const size_t headSize = 1 + 1 + 4 + 1 + 8;
     const struct {
         const char* what;
@@ -230,6 +238,7 @@ TEST(AsfFile, ReadsEachLayoutOfAPacket)
         {"two payloads", multiple(8, 10), {10, 10}, 2 + 6 + 1 + headSize + 2},
         {"a compressed second payload", multiple(1, 10), {10}, 2 + 6 + 1 + headSize + 2},
         {"a second payload beyond the packet", multiple(8, 4000), {10}, 2 + 6 + 1 + headSize + 2},
+        {"every other width", wide.Take(), {10, 20}, 2 + 2 + 4 + 4 + 6 + 1 + (1 + 2 + 1 + 2 + 8) + 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
