@@ -54,6 +54,7 @@ std::optional<ElementHeader> ReadElementHeader(ByteSpan bytes)
         return std::nullopt;
     }
     header.headerSize = idSize + sizeSize;
+    header.unknownSize = header.size == (uint64_t{1} << (7 * sizeSize)) - 1;
     return header;
 }
 

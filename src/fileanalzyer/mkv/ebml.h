@@ -4,9 +4,11 @@
 //     1xxxxxxx                one byte       01xxxxxx xxxxxxxx         two bytes    ...    00000001 + 7 bytes
 //
 // An ID keeps its length marker (1A 45 DF A3 is 0x1A45DFA3); a size loses it (0x81 is 1). All numbers are
-// big-endian. A size whose value bits are all set means "unknown" to the standard, and nothing special here.
+// big-endian. A size whose value bits are all set means "unknown": the element goes on until an element that
+// cannot be its child begins. Only a Cluster is taken to be written that way.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <optional>
 
@@ -19,6 +21,11 @@ enum ElementId : uint32_t {
     kDocType = 0x4282,
     kSegment = 0x18538067,
     kSeekHead = 0x114D9B74,
+    kInfo = 0x1549A966,
+    kCues = 0x1C53BB6B,
+    kAttachments = 0x1941A469,
+    kChapters = 0x1043A770,
+    kTags = 0x1254C367,
     kSeekId = 0x53AB,
     kSeekPosition = 0x53AC,
     kTracks = 0x1654AE6B,
@@ -65,9 +72,18 @@ struct ElementHeader {
     uint32_t id = 0;
     size_t headerSize = 0;  // ID and size field
     uint64_t size = 0;      // of the data
+    bool unknownSize = false;
 
     uint64_t TotalSize() const { return headerSize + size; }
 };
+
+// Whether the element is a child of the Segment, which ends any element of unknown size inside it.
+constexpr bool IsTopLevel(uint32_t id)
+{
+    constexpr ElementId kTopLevel[] = {kSeekHead, kInfo,        kTracks,   kCluster,
+                                       kCues,     kAttachments, kChapters, kTags};
+    return std::ranges::find(kTopLevel, id) != std::end(kTopLevel);
+}
 
 // Nothing when the header is invalid or does not stand whole in the bytes.
 std::optional<ElementHeader> ReadElementHeader(ByteSpan bytes);

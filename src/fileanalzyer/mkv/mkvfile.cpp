@@ -77,16 +77,18 @@ std::optional<int64_t> CMKVFile::FindEbmlHeader(CFileReader& reader) const
 }
 
 template <typename Visitor>
-void CMKVFile::ForEachChild(CFileReader& reader, int64_t start, int64_t end, Visitor visit)
+int64_t CMKVFile::ForEachChild(CFileReader& reader, int64_t start, int64_t end, Visitor visit)
 {
-    for (int64_t position = start; position < end && GoesOn(reader);) {
+    int64_t position = start;
+    while (position < end && GoesOn(reader)) {
         const auto header = ReadHeaderAt(reader, position);
-        if (!header || header->TotalSize() > static_cast<uint64_t>(end - position)) {
-            return;
+        if (!header || header->TotalSize() > static_cast<uint64_t>(end - position) ||
+            !visit(*header, position + static_cast<int64_t>(header->headerSize))) {
+            break;
         }
-        visit(*header, position + static_cast<int64_t>(header->headerSize));
         position = EndOf(position, *header);
     }
+    return position;
 }
 
 // Returns where the walk ended: at the end of the Segment when all went well. Elements that run past the end
@@ -105,7 +107,8 @@ int64_t CMKVFile::WalkSegment(Pass& pass, int64_t start, uint64_t size)
         } else if (header->id == Ebml::kTracks && !m_tracksRead) {
             ReadTracks(pass.reader, position, *header);
         } else if (header->id == Ebml::kCluster) {
-            IndexCluster(pass, position, *header);
+            position = IndexCluster(pass, position, *header, end);
+            continue;
         }
         position = EndOf(position, *header);
     }
@@ -133,23 +136,32 @@ void CMKVFile::ReadTracks(CFileReader& reader, int64_t position, const Ebml::Ele
     m_tracks.ParseTracks(ViewData(reader, position, header));
 }
 
-void CMKVFile::IndexCluster(Pass& pass, int64_t position, const Ebml::ElementHeader& header)
+// A Cluster written live may leave its size unknown; it then ends where the next top-level element begins.
+int64_t CMKVFile::IndexCluster(Pass& pass, int64_t position, const Ebml::ElementHeader& header,
+                               int64_t segmentEnd)
 {
     SetProgress(position, pass.reader.Length());
     const int64_t start = position + static_cast<int64_t>(header.headerSize);
-    ForEachChild(pass.reader, start, EndOf(position, header),
-                 [&](const Ebml::ElementHeader& child, int64_t data) {
-                     if (child.id == Ebml::kSimpleBlock) {
-                         IndexBlock(pass, data, child.size);
-                     } else if (child.id == Ebml::kBlockGroup) {
-                         ForEachChild(pass.reader, data, data + static_cast<int64_t>(child.size),
-                                      [&](const Ebml::ElementHeader& inner, int64_t blockData) {
-                                          if (inner.id == Ebml::kBlock) {
-                                              IndexBlock(pass, blockData, inner.size);
-                                          }
-                                      });
-                     }
-                 });
+    const int64_t end = header.unknownSize ? segmentEnd : EndOf(position, header);
+    const int64_t stop =
+        ForEachChild(pass.reader, start, end, [&](const Ebml::ElementHeader& child, int64_t data) {
+            if (header.unknownSize && Ebml::IsTopLevel(child.id)) {
+                return false;
+            }
+            if (child.id == Ebml::kSimpleBlock) {
+                IndexBlock(pass, data, child.size);
+            } else if (child.id == Ebml::kBlockGroup) {
+                ForEachChild(pass.reader, data, data + static_cast<int64_t>(child.size),
+                             [&](const Ebml::ElementHeader& inner, int64_t blockData) {
+                                 if (inner.id == Ebml::kBlock) {
+                                     IndexBlock(pass, blockData, inner.size);
+                                 }
+                                 return true;
+                             });
+            }
+            return true;
+        });
+    return header.unknownSize ? stop : end;
 }
 
 void CMKVFile::IndexBlock(Pass& pass, int64_t position, uint64_t size)

@@ -40,15 +40,17 @@ private:
     void FollowSeekHead(CFileReader& reader, int64_t position, const Ebml::ElementHeader& header,
                         int64_t segmentStart);
     void ReadTracks(CFileReader& reader, int64_t position, const Ebml::ElementHeader& header);
-    void IndexCluster(Pass& pass, int64_t position, const Ebml::ElementHeader& header);
+    // Returns where the Cluster ends.
+    int64_t IndexCluster(Pass& pass, int64_t position, const Ebml::ElementHeader& header, int64_t segmentEnd);
     void IndexBlock(Pass& pass, int64_t position, uint64_t size);
     void IndexFrame(Pass& pass, const Rawdata& raw);
     void Describe(const Track_INFO& track, TZ_FRAME_INFO& frame);
     bool GoesOn(const CFileReader& reader) const { return !StopRequested() && !reader.Failed(); }
 
-    // Calls `visit(header, dataOffset)` for each child element that lies whole in the range.
+    // Calls `visit(header, dataOffset)` for each child element that lies whole in the range, while it returns
+    // true. Returns where the walk stopped.
     template <typename Visitor>
-    void ForEachChild(CFileReader& reader, int64_t start, int64_t end, Visitor visit);
+    int64_t ForEachChild(CFileReader& reader, int64_t start, int64_t end, Visitor visit);
 
     // Written by the pass before its first frame, and constant after.
     CMKVTrackObject m_tracks;

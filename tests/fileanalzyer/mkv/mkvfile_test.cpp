@@ -289,6 +289,22 @@ TEST(MkvFile, IndexesEveryClusterAroundTracksThatComeLate)
     EXPECT_EQ(file.host.result, TZ_SUCCESS);
 }
 
+// A muxer that cannot seek back may leave a Cluster's size unknown: the next top-level element ends it.
+TEST(MkvFile, IndexesClustersOfUnknownSize)
+{
+    const auto unknownSize = [](const Bytes& cluster) {
+        const size_t header = 4 + Ebml::VintLength(cluster[4]);
+        return Join({FromHex("1F43B675 01FFFFFFFFFFFFFF"), Bytes(cluster.begin() + header, cluster.end())});
+    };
+    const Bytes key = MkvBlockData(1, {FromHex("00000002 6588")});
+    const Bytes picture = MkvBlockData(1, {FromHex("00000002 4188")});
+    const Bytes cues = MkvElement(0x1C53BB6B, MkvElement(0xBB, {}));
+    const Indexed file(MkvFile({H264Track(), unknownSize(Cluster({key, picture})), Cluster({picture}),
+                                unknownSize(Cluster({key, picture})), cues}));
+    EXPECT_EQ(Column(file.host.frames, &TZ_FRAME_INFO::frameSubType), Numbers({0, 1, 1, 0, 1}));
+    EXPECT_EQ(file.host.result, TZ_SUCCESS);
+}
+
 TEST(MkvFile, IndexesWhatIsThereAndSaysWhatIsNot)
 {
     const Bytes good = WriteMkv(H264Clip()).bytes;
