@@ -62,23 +62,15 @@ void CMKVCluster::ParseSimpleBlock(ByteSpan head, uint64_t size, int64_t offset)
     if (!sizes || !reader.Ok()) {
         return;
     }
-    // Where the frames begin, and how much is left for them.
+    // Where the frames begin. The last frame of Xiph and EBML lacing takes what the others leave.
     const uint64_t start = reader.Position();
-    const uint64_t room = size - start;
     if (lacing == kFixedLacing || lacing == kNoLacing) {
-        sizes->assign(count - 1, room / count);
+        sizes->assign(count, (size - start) / count);
     }
-    uint64_t used = 0;
-    for (const uint64_t frameSize : *sizes) {
-        if (frameSize > room - used) {
-            return;
-        }
-        used += frameSize;
-    }
-    sizes->push_back(lacing == kFixedLacing ? room / count : room - used);
     uint64_t at = start;
-    for (const uint64_t frameSize : *sizes) {
-        if (frameSize > UINT32_MAX) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint64_t frameSize = i < sizes->size() ? (*sizes)[i] : size - at;
+        if (frameSize > size - at || frameSize > UINT32_MAX) {
             return;
         }
         m_frames.push_back(

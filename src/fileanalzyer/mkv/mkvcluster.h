@@ -26,8 +26,8 @@ public:
     static constexpr size_t kBlockHeadLimit = 64 * kKiB;
 
     // Takes the first bytes of a block's data, at most kBlockHeadLimit, the data's size and its place in the
-    // file, and appends its frames to the list. A frame that does not lie whole inside the block ends it, as
-    // do lace sizes beyond the bytes seen.
+    // file, and appends its frames to the list. A frame that does not lie whole inside the block ends it, the
+    // frames before it staying listed; lace sizes beyond the bytes seen give nothing.
     void ParseSimpleBlock(ByteSpan head, uint64_t size, int64_t offset);
 
     const std::vector<Rawdata>& GetFrames() const { return m_frames; }
