@@ -34,7 +34,8 @@ int64_t EndOf(int64_t position, const Ebml::ElementHeader& header)
 
 }  // namespace
 
-// The file is whole when its Segment ends at its end, and the walk there.
+// The file is whole when it ends with its EBML header or its Segment, and the walk of the Segment ended
+// there.
 Result CMKVFile::IndexFile(CFileReader& reader, IIndexCallBack& sink)
 {
     const auto start = FindEbmlHeader(reader);
@@ -44,7 +45,7 @@ Result CMKVFile::IndexFile(CFileReader& reader, IIndexCallBack& sink)
     }
     Pass pass = {reader, sink};
     int64_t position = *start;
-    bool whole = false;
+    bool whole = true;
     if (const auto ebml = ReadHeaderAt(reader, position)) {
         position = EndOf(position, *ebml);
         if (const auto segment = ReadHeaderAt(reader, position); segment && segment->id == Ebml::kSegment) {

@@ -327,6 +327,7 @@ TEST(MkvFile, IndexesWhatIsThereAndSaysWhatIsNot)
         {"no EBML header", Filler(5000), 0, TZ_ERR_FILE_SIZE_ZERO},
         {"junk before the header", Join({Filler(70000), good}), all, TZ_SUCCESS},
         {"junk after the Segment", Join({good, Filler(3)}), all, TZ_ERR_FILE_FORMAT},
+        {"an EBML header alone", ebmlHeader, 0, TZ_SUCCESS},
         {"a Void before the Segment",
          Join({ebmlHeader, MkvElement(0xEC, Bytes(4)), Bytes(good.begin() + 16, good.end())}), 0,
          TZ_ERR_FILE_FORMAT},
