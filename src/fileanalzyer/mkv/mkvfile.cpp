@@ -186,8 +186,7 @@ void CMKVFile::IndexFrame(Pass& pass, const Rawdata& raw)
         return;
     }
     TZ_FRAME_INFO frame{};
-    const bool carriesBytes = CMKVFrameMaker::CarriesBytes(track) && raw.nFrameLen != 0;
-    if (carriesBytes) {
+    if (CMKVFrameMaker::CarriesBytes(track)) {
         if (raw.nFrameLen + CMKVFrameMaker::GetPrefixLimit(track) > kMaxFrameSize) {
             pass.result = TZ_ERR_BUFFER_OVERFLOW;
             return;

@@ -267,6 +267,7 @@ TEST(MkvFile, EveryH264BlockIsIndexedAndKeyFramesGetTheHeader)
         {"SEI before a slice", FromHex("00000002 0605 00000002 4188"), TZ_SUBTYPE_P,
          FromHex("00000001 0605 00000001 4188")},
         {"a length beyond the end", FromHex("00000009 6588"), TZ_SUBTYPE_P, FromHex("00000009 6588")},
+        {"nothing", {}, TZ_SUBTYPE_P, {}},
     };
     for (const auto& c : cases) {
         const Indexed file(MkvFile({H264Track(), Cluster({MkvBlockData(1, {c.stored})})}));
