@@ -83,7 +83,7 @@ std::optional<uint32_t> CPackWalker::Next()
 
 std::optional<PesPacket> CPackWalker::ReadPes()
 {
-    const auto header = ReadPesHeader(m_rest);
+    const auto header = ReadPackPesHeader(m_rest);
     if (!header) {
         return std::nullopt;
     }
@@ -94,7 +94,7 @@ std::optional<PesPacket> CPackWalker::ReadPes()
 
 std::optional<PesPacket> CPackWalker::ReadDeclaredPes() const
 {
-    const auto header = ReadPesHeader(m_rest);
+    const auto header = ReadPackPesHeader(m_rest);
     if (!header) {
         return std::nullopt;
     }

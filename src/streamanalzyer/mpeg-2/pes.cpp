@@ -12,6 +12,22 @@ constexpr uint8_t kPtsFlag = 0x80;
 constexpr uint8_t kDtsFlag = 0x40;
 constexpr size_t kMaxPayloadSize = 64 * kKiB;
 
+// The first byte after the length of an MPEG-2 header has its top two bits 10; the MPEG-1 form of a packet
+// (ISO/IEC 11172-1, 2.4.3.3) never begins so.
+constexpr uint8_t kMpeg2FormMask = 0xC0;
+constexpr uint8_t kMpeg2Form = 0x80;
+
+// The MPEG-1 header fields after the length, each announced by its leading bits.
+constexpr uint8_t kStuffingByte = 0xFF;
+constexpr size_t kMaxStuffingBytes = 16;
+constexpr uint8_t kBufferSizeMask = 0xC0;
+constexpr uint8_t kBufferSizeLead = 0x40;
+constexpr size_t kBufferSizeSize = 2;
+constexpr uint8_t kTimeStampMask = 0xF0;
+constexpr uint8_t kPtsLead = 0x20;
+constexpr uint8_t kPtsDtsLead = 0x30;
+constexpr size_t kTimeStampSize = 5;
+
 void ReadPts(CByteReader headerData, PesHeader& header)
 {
     const uint32_t parts[] = {headerData.U8() & 0x0Fu, headerData.U16BE(), headerData.U16BE()};
@@ -28,7 +44,47 @@ void ReadPts(CByteReader headerData, PesHeader& header)
     header.markedPts = markedPts;
 }
 
+std::optional<PesHeader> ReadMpeg1PesHeader(ByteSpan bytes)
+{
+    CByteReader reader(bytes);
+    PesHeader header;
+    header.code = reader.U32BE();
+    header.packetSize = kPacketPrefixSize + reader.U16BE();
+    for (size_t stuffing = 0; stuffing < kMaxStuffingBytes && reader.Ok(); ++stuffing) {
+        if (CByteReader(reader.Rest()).U8() != kStuffingByte) {
+            break;
+        }
+        reader.Skip(1);
+    }
+    if ((CByteReader(reader.Rest()).U8() & kBufferSizeMask) == kBufferSizeLead) {
+        reader.Skip(kBufferSizeSize);
+    }
+    const uint8_t lead = CByteReader(reader.Rest()).U8() & kTimeStampMask;
+    const bool ptsAnnounced = lead == kPtsLead || lead == kPtsDtsLead;
+    header.dtsAnnounced = lead == kPtsDtsLead;
+    // Without time stamps a single byte 0F stands in their place.
+    const CByteReader times = reader.Sub(ptsAnnounced ? kTimeStampSize * (header.dtsAnnounced ? 2 : 1) : 1);
+    header.headerSize = reader.Position();
+    if (!reader.Ok() || !HasStartCodePrefix(header.code)) {
+        return std::nullopt;
+    }
+    if (ptsAnnounced) {
+        ReadPts(times, header);
+    }
+    return header;
+}
+
 }  // namespace
+
+std::optional<PesHeader> ReadPackPesHeader(ByteSpan bytes)
+{
+    // Padding and private stream 2 carry no header fields in either form.
+    const uint32_t code = CByteReader(bytes).U32BE();
+    const bool mpeg1Form = bytes.size() > kPacketPrefixSize && code != kPaddingStreamCode &&
+                           code != kPrivateStream2Code &&
+                           (bytes[kPacketPrefixSize] & kMpeg2FormMask) != kMpeg2Form;
+    return mpeg1Form ? ReadMpeg1PesHeader(bytes) : ReadPesHeader(bytes);
+}
 
 std::optional<PesHeader> ReadPesHeader(ByteSpan bytes)
 {

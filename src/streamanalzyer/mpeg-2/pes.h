@@ -57,6 +57,9 @@ struct PesHeader {
 // Nothing unless the bytes begin with 00 00 01 and hold the whole header.
 std::optional<PesHeader> ReadPesHeader(ByteSpan bytes);
 
+// The same for a packet of a program stream, which may also be in the MPEG-1 form (ISO/IEC 11172-1).
+std::optional<PesHeader> ReadPackPesHeader(ByteSpan bytes);
+
 // The payload of the packet that `bytes` begin with. One whose length cannot be right reaches to their end,
 // and is empty when that is further than any packet could reach.
 ByteSpan GetPesPayload(const PesHeader& header, ByteSpan bytes);

@@ -152,11 +152,9 @@ TEST(MuxedStreams, DecodeToTheSamePicturesAndSound)
         const char* name;
         const char* video;
         const char* audio;
-    } cases[] = {{"h264.ts", "h264", "aac"},
-                 {"h265.ts", "hevc", nullptr},
-                 {"mpeg2.ts", "mpegvideo", "mp3"},
-                 {"mpeg4.ts", "m4v", nullptr},
-                 {"dvd.vob", "mpegvideo", "mp3"}};
+    } cases[] = {{"h264.ts", "h264", "aac"},       {"h265.ts", "hevc", nullptr},
+                 {"mpeg2.ts", "mpegvideo", "mp3"}, {"mpeg4.ts", "m4v", nullptr},
+                 {"dvd.vob", "mpegvideo", "mp3"},  {"mpeg1.mpg", "mpegvideo", "mp3"}};
     for (const auto& [name, videoFormat, audioFormat] : cases) {
         SCOPED_TRACE(name);
         const std::string path = std::string("mpeg-2/") + name;
