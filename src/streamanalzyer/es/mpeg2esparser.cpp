@@ -34,6 +34,14 @@ void ReadPictureCoding(CBitReader& bits, TZ_FRAME_INFO& frame)
     }
 }
 
+// MPEG-1 pictures have no coding extension, so their type is the one that the picture header states; an
+// MPEG-2 picture's extension comes later and has the last word.
+void ReadCodingType(CBitReader bits, TZ_FRAME_INFO& frame)
+{
+    bits.SkipBits(10);  // temporal_reference
+    frame.frameSubType = MapCode(kCodingTypes, bits.ReadBits(3), frame.frameSubType);
+}
+
 }  // namespace
 
 int CMPEG2ESParser::ParseFrameInfo(ByteSpan data, TZ_FRAME_INFO& frame)
@@ -49,7 +57,7 @@ int CMPEG2ESParser::ParseFrameInfo(ByteSpan data, TZ_FRAME_INFO& frame)
         switch (id) {
             case Mpeg2::kSequence: result = ReadSequenceHeader(bits); break;
             case Mpeg2::kExtension: result = ReadExtension(bits, previous, frame); break;
-            case Mpeg2::kPicture:
+            case Mpeg2::kPicture: ReadCodingType(bits, frame); [[fallthrough]];
             case Mpeg2::kUserData:
                 frame.width = m_width;
                 frame.height = m_height;

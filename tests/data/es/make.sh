@@ -2,12 +2,13 @@
 # Elementary streams with the features that their parsers have to read past.
 source "$(dirname "$0")/../common.sh"
 
-# h264, h265 PARAMETERS ARGUMENTS...; m2v, m4v ARGUMENTS...: the stream on standard output.
+# h264, h265 PARAMETERS ARGUMENTS...; m1v, m2v, m4v ARGUMENTS...: the stream on standard output.
 h264() { encode "${@:2}" -c:v libx264 -crf 32 -x264-params "keyint=6:scenecut=0:b-adapt=0:$1" -f h264 -; }
 h265() {
     encode "${@:2}" -c:v libx265 -crf 32 \
         -x265-params "log-level=none:info=0:keyint=6:scenecut=0:b-adapt=0:bframes=2:$1" -f hevc -
 }
+m1v() { encode "$@" -c:v mpeg1video -g 6 -bf 2 -q:v 31 -f mpeg1video -; }
 m2v() { encode "$@" -c:v mpeg2video -g 6 -bf 2 -q:v 31 -f mpeg2video -; }
 m4v() { encode "$@" -c:v mpeg4 -g 6 -bf 2 -q:v 31 -f m4v -; }
 
@@ -33,6 +34,7 @@ h265 open-gop=0 $(video 128x96 0.48) >small.h265
 
 m2v $(flat 720x576 5 25) -flags +ilme+ildct -top 1 >interlaced.m2v
 m2v $(video 128x96 0.5 30) >small.m2v
+m1v $(video 128x96 0.5 30) >small.m1v
 
 m4v $(video 128x96 0.8) -aspect 7:5 >small.m4v
 
@@ -41,4 +43,4 @@ for size in 128x96 100x60 260x32; do
     encode $(video $size 0.08) -c:v flv -q:v 31 -f rawvideo -
 done >sizes.flv1
 
-for file in *.h264 *.h265 *.m2v *.m4v *.h263; do list_pictures "$file"; done
+for file in *.h264 *.h265 *.m1v *.m2v *.m4v *.h263; do list_pictures "$file"; done

@@ -1,5 +1,7 @@
 #include "streamanalzyer/es/esparser.h"
 
+#include <string_view>
+
 #include "streamanalzyer/es/h264esparser.h"
 #include "streamanalzyer/es/h265esparser.h"
 #include "streamanalzyer/es/mpeg2esparser.h"
@@ -38,7 +40,8 @@ constexpr Recording kRecordings[] = {
     {TZ_VIDEO_H264, "es/interlaced.h264", 25}, {TZ_VIDEO_H265, "es/hd.h265", 30},
     {TZ_VIDEO_H265, "es/lists.h265", 15},      {TZ_VIDEO_H265, "es/small.h265", 25},
     {TZ_VIDEO_MPEG2, "es/interlaced.m2v", 25}, {TZ_VIDEO_MPEG2, "es/small.m2v", 30},
-    {TZ_VIDEO_MPEG4, "es/small.m4v", 25},      {TZ_VIDEO_MPEG4, "clips/plain.m4v", 25},
+    {TZ_VIDEO_MPEG2, "es/small.m1v", 30},      {TZ_VIDEO_MPEG4, "es/small.m4v", 25},
+    {TZ_VIDEO_MPEG4, "clips/plain.m4v", 25},
 };
 
 // One parser reads all recordings of its codec, so size and rate change midway.
@@ -58,8 +61,10 @@ TEST(ESParser, AgreesWithADecoderOnRealStreams)
             EXPECT_EQ(parser->ParseFrameInfo(picture.bytes, frame), hasHeaders ? 0 : -1) << name;
             EXPECT_EQ(FactsOf(*parser, picture.bytes), expected) << name;
             EXPECT_EQ(parser->GetFrameType(picture.bytes), picture.subType) << name;
+            // MPEG-1 pictures state no structure.
+            const bool mpeg1 = std::string_view(name).ends_with(".m1v");
             EXPECT_EQ(frame.pictureStructure == TZ_PICTURE_FRAME,
-                      codec == TZ_VIDEO_H264 || codec == TZ_VIDEO_MPEG2);
+                      codec == TZ_VIDEO_H264 || (codec == TZ_VIDEO_MPEG2 && !mpeg1));
             EXPECT_TRUE(parser->IsFrameStart(picture.bytes) && parser->IsNewFrame(picture.bytes)) << name;
         }
     }
