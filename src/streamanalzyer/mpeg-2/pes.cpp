@@ -1,5 +1,6 @@
 #include "streamanalzyer/mpeg-2/pes.h"
 
+#include <tuple>
 #include <utility>
 
 #include "base/bytereader.h"
@@ -28,20 +29,34 @@ constexpr uint8_t kPtsLead = 0x20;
 constexpr uint8_t kPtsDtsLead = 0x30;
 constexpr size_t kTimeStampSize = 5;
 
-void ReadPts(CByteReader headerData, PesHeader& header)
+// A time stamp in five bytes: all 33 bits, and the same with each of its three parts counted only when its
+// marker bit is set.
+std::optional<std::pair<uint64_t, uint64_t>> ReadTimeStamp(CByteReader& bytes)
 {
-    const uint32_t parts[] = {headerData.U8() & 0x0Fu, headerData.U16BE(), headerData.U16BE()};
-    if (!headerData.Ok()) {
+    const uint32_t parts[] = {bytes.U8() & 0x0Fu, bytes.U16BE(), bytes.U16BE()};
+    if (!bytes.Ok()) {
+        return std::nullopt;
+    }
+    uint64_t stamp = 0;
+    uint64_t marked = 0;
+    for (const uint32_t part : parts) {
+        stamp = stamp << 15 | part >> 1;
+        marked = marked << 15 | (part & 1 ? part >> 1 : 0);
+    }
+    return std::pair(stamp, marked);
+}
+
+// The PTS, and the DTS that follows it when the header announces one.
+void ReadTimeStamps(CByteReader headerData, PesHeader& header)
+{
+    const auto pts = ReadTimeStamp(headerData);
+    if (!pts) {
         return;
     }
-    uint64_t pts = 0;
-    uint64_t markedPts = 0;
-    for (const uint32_t part : parts) {
-        pts = pts << 15 | part >> 1;
-        markedPts = markedPts << 15 | (part & 1 ? part >> 1 : 0);
+    std::tie(header.pts, header.markedPts) = *pts;
+    if (const auto dts = header.dtsAnnounced ? ReadTimeStamp(headerData) : std::nullopt) {
+        header.markedDts = dts->second;
     }
-    header.pts = pts;
-    header.markedPts = markedPts;
 }
 
 std::optional<PesHeader> ReadMpeg1PesHeader(ByteSpan bytes)
@@ -69,7 +84,7 @@ std::optional<PesHeader> ReadMpeg1PesHeader(ByteSpan bytes)
         return std::nullopt;
     }
     if (ptsAnnounced) {
-        ReadPts(times, header);
+        ReadTimeStamps(times, header);
     }
     return header;
 }
@@ -101,7 +116,7 @@ std::optional<PesHeader> ReadPesHeader(ByteSpan bytes)
         return std::nullopt;
     }
     if ((flags & kPtsFlag) != 0) {
-        ReadPts(headerData, header);
+        ReadTimeStamps(headerData, header);
     }
     return header;
 }

@@ -52,6 +52,9 @@ struct PesHeader {
 
     // The same, with each of its three parts counted only when its marker bit is set.
     std::optional<uint64_t> markedPts;
+
+    // The DTS, marked in the same way, when it is announced beside a PTS and the header holds it.
+    std::optional<uint64_t> markedDts;
 };
 
 // Nothing unless the bytes begin with 00 00 01 and hold the whole header.
@@ -68,6 +71,12 @@ ByteSpan GetPesPayload(const PesHeader& header, ByteSpan bytes);
 constexpr std::optional<uint32_t> GetPesPts(const PesHeader& header)
 {
     return header.markedPts ? std::optional(static_cast<uint32_t>(*header.markedPts)) : std::nullopt;
+}
+
+// The low 32 bits of the marked DTS, or of the PTS where no DTS differs from it.
+constexpr std::optional<uint32_t> GetPesDecodeTime(const PesHeader& header)
+{
+    return header.markedDts ? std::optional(static_cast<uint32_t>(*header.markedDts)) : GetPesPts(header);
 }
 
 // The frame rate by the step from `lastPts`, which moves on to the packet's PTS. Nothing without a PTS, a

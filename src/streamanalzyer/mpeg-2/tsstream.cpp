@@ -168,6 +168,7 @@ void CTSStream::GatherHeader(Unit& unit, ByteSpan payload)
     if (header && IsPacketCode(header->code)) {
         if (unit.payload.IsEmpty() || !unit.pts) {
             unit.pts = GetPesPts(*header);
+            unit.decodeTime = GetPesDecodeTime(*header);
         }
         unit.state = Unit::State::kPayload;
         Gather(unit, Slice(unit.header, header->headerSize));
@@ -184,18 +185,20 @@ void CTSStream::CompleteUnit(Unit& unit, ByteSpan next)
         return;
     }
     if (const auto encodeType = FindCode(kVideoCodecs, unit.streamType)) {
-        EstimateRate(unit.pts, next);
+        EstimateRate(unit.decodeTime, next);
         CompleteVideo(unit, *encodeType);
     } else {
         CompleteAudio(unit);
     }
 }
 
-void CTSStream::EstimateRate(std::optional<uint32_t> pts, ByteSpan next)
+// Pictures follow each other evenly in decode order; where they are reordered, their presentation times jump
+// ahead and back.
+void CTSStream::EstimateRate(std::optional<uint32_t> decodeTime, ByteSpan next)
 {
-    const auto nextPts = GetPesPts(ReadPesHeader(next).value_or(PesHeader{}));
-    if (pts && nextPts && static_cast<int32_t>(*pts) < static_cast<int32_t>(*nextPts)) {
-        m_rateEstimate = static_cast<int32_t>(kPtsTicksPerSecond / (*nextPts - *pts));
+    const auto nextTime = GetPesDecodeTime(ReadPesHeader(next).value_or(PesHeader{}));
+    if (decodeTime && nextTime && static_cast<int32_t>(*decodeTime) < static_cast<int32_t>(*nextTime)) {
+        m_rateEstimate = static_cast<int32_t>(kPtsTicksPerSecond / (*nextTime - *decodeTime));
     }
 }
 

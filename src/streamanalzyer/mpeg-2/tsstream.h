@@ -43,6 +43,7 @@ private:
         std::vector<uint8_t> header;  // a PES header may span packets
         CDynamicBuffer payload;
         std::optional<uint32_t> pts;
+        std::optional<uint32_t> decodeTime;
         CPictureWatch watch;
     };
 
@@ -58,7 +59,7 @@ private:
 
     // `next` is the start of the PID's next PES.
     void CompleteUnit(Unit& unit, ByteSpan next);
-    void EstimateRate(std::optional<uint32_t> pts, ByteSpan next);
+    void EstimateRate(std::optional<uint32_t> decodeTime, ByteSpan next);
     void CompleteVideo(Unit& unit, int32_t encodeType);
     void CompleteAudio(Unit& unit);
     void EmitFrame(Unit& unit, TZ_FRAME_INFO& frame);

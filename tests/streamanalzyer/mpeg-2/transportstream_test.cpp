@@ -163,6 +163,8 @@ TEST(MuxedStreams, DecodeToTheSamePicturesAndSound)
         Frames video = GoodFrames(frames, TZ_FRAME_VIDEO);
         video.resize(LoadClip(path).size());
         EXPECT_EQ(DecodePictures(JoinBodies(video), videoFormat), DecodePictures(stream));
+        // Every recording runs at 25 pictures a second, and most reorder them.
+        EXPECT_EQ(Column(video, &TZ_FRAME_INFO::frameRate), Values(video.size(), 25));
         if (audioFormat) {
             Frames audio = GoodFrames(frames, TZ_FRAME_AUDIO);
             audio.resize((audio.size() + 1) / 2);
