@@ -29,21 +29,33 @@ constexpr uint8_t kPtsLead = 0x20;
 constexpr uint8_t kPtsDtsLead = 0x30;
 constexpr size_t kTimeStampSize = 5;
 
-// A time stamp in five bytes: all 33 bits, and the same with each of its three parts counted only when its
-// marker bit is set.
+// A time stamp in five bytes: all 33 bits, and the same with the bits of each marker counted only when it is
+// set. A marker stands for its own byte and the one after it:
+//
+//     0  0010 or 0011, bits 32..30, marker | 1  bits 29..22
+//     2  bits 21..15, marker              | 3  bits 14..7
+//     4  bits 6..0, marker
 std::optional<std::pair<uint64_t, uint64_t>> ReadTimeStamp(CByteReader& bytes)
 {
-    const uint32_t parts[] = {bytes.U8() & 0x0Fu, bytes.U16BE(), bytes.U16BE()};
+    constexpr unsigned kPartCount = 3;
+    const uint32_t high = bytes.U16BE();
+    const uint32_t middle = bytes.U16BE();
+    const uint32_t low = bytes.U8();
     if (!bytes.Ok()) {
         return std::nullopt;
     }
+    const std::array<uint64_t, kPartCount> parts = {
+        uint64_t{Bits(high, 9, 3)} << 30 | Bits(high, 0, 8) << 22,
+        uint64_t{Bits(middle, 9, 7)} << 15 | Bits(middle, 0, 8) << 7, Bits(low, 1, 7)};
+    const std::array<bool, kPartCount> marked = {Bits(high, 8, 1) == 1, Bits(middle, 8, 1) == 1,
+                                                 Bits(low, 0, 1) == 1};
     uint64_t stamp = 0;
-    uint64_t marked = 0;
-    for (const uint32_t part : parts) {
-        stamp = stamp << 15 | part >> 1;
-        marked = marked << 15 | (part & 1 ? part >> 1 : 0);
+    uint64_t markedStamp = 0;
+    for (unsigned i = 0; i < kPartCount; ++i) {
+        stamp |= parts[i];
+        markedStamp |= marked[i] ? parts[i] : 0;
     }
-    return std::pair(stamp, marked);
+    return std::pair(stamp, markedStamp);
 }
 
 // The PTS, and the DTS that follows it when the header announces one.

@@ -45,6 +45,31 @@ TEST(ProgramStream, TimesAFrameByThePacketThatItBeginsIn)
     EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::streamType), Values(7, TZ_STREAM_PS));
 }
 
+// A clear marker bit voids its own byte of the time stamp and the byte after it.
+TEST(ProgramStream, LeavesOutTheTimeStampBitsOfAClearMarker)
+{
+    const struct {
+        const char* pts;
+        int32_t milliseconds;
+    } cases[] = {
+        {"21 01 03 01 B5", 46969},  // (4194304 + 32768 + 128 + 90) / 90
+        {"21 01 02 01 B5", 46604},  // without 32768 + 128
+        {"20 01 03 01 B5", 366},    // without 4194304
+        {"21 01 03 01 B4", 46968},  // without 90
+    };
+    for (const auto& [pts, milliseconds] : cases) {
+        SCOPED_TRACE(pts);
+        const Bytes header = Join({FromHex("80 80 05"), FromHex(pts)});
+        const Bytes pes = SystemPacket(kAudioId, Join({header, kSound}));
+        const Frames ps = ParseStream(TZ_STREAM_PS, Pack({pes}));
+        ASSERT_EQ(ps.size(), 1u);
+        EXPECT_EQ(ps[0].info.timeStamp, milliseconds);
+        const Frames kvps = ParseStream(TZ_STREAM_KVPS, Join({Pack({pes}), Pack({})}));
+        ASSERT_FALSE(kvps.empty());
+        EXPECT_EQ(kvps[0].info.timeStamp, milliseconds);
+    }
+}
+
 TEST(ProgramStream, TakesTheAudioCodecFromTheFirstMapThatListsTheStream)
 {
     const struct {
