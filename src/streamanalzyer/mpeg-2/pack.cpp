@@ -94,7 +94,7 @@ std::optional<PesPacket> CPackWalker::ReadPes()
 
 std::optional<PesPacket> CPackWalker::ReadDeclaredPes() const
 {
-    const auto header = ReadPackPesHeader(m_rest);
+    const auto header = ReadPesHeader(m_rest);
     if (!header) {
         return std::nullopt;
     }

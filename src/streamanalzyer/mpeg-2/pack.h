@@ -44,7 +44,8 @@ public:
     // the header.
     std::optional<PesPacket> ReadPes();
 
-    // The same, but a packet that is shorter than its header has no payload.
+    // The same for a packet in the MPEG-2 form alone, which has no payload when it is shorter than its
+    // header.
     std::optional<PesPacket> ReadDeclaredPes() const;
 
 private:

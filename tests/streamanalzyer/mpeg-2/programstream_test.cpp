@@ -275,6 +275,20 @@ TEST(Kvps, AKeyFrameIsTheVideoThatFollowsAMapBeforeAnyAudio)
     EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameRate), Values(4, 25));
 }
 
+// The maker's packets always have an MPEG-2 header, whatever their first flags byte holds.
+TEST(Kvps, ReadsEveryPacketHeaderByItsHeaderLength)
+{
+    const Bytes header = Join({FromHex("00 80 05"), FromHex("21 00 05 BF 21")});  // PTS 90000
+    const Bytes pes = SystemPacket(kVideoId, Join({header, kSound}));
+    const Bytes stream = Join({Pack({pes}), Pack({})});
+    const TempFile file(stream);
+    const FileHost host(file.Path(), {.streamType = TZ_STREAM_KVPS});
+    ASSERT_EQ(host.frames.size(), 1u);
+    EXPECT_EQ(host.frames[0].body, kSound);
+    EXPECT_EQ(host.frames[0].info.timeStamp, 1000);
+    EXPECT_EQ(host.Reread(0).value().data, kSound);
+}
+
 TEST(Kvps, ARereadGivesThePayloadsOfTheFramesKind)
 {
     const Bytes mixed = Pack({Pes(kAudioId, kSound), Pes(kVideoId, Filler(30)), Pes(kAudioId, kSound)});
