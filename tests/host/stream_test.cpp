@@ -154,16 +154,36 @@ TEST(StreamHandle, ChecksParameterBlocksAndReadsThemBackAsZeros)
 
 TEST(Library, NamesResultsAndParseTypes)
 {
-    const std::pair<int32_t, std::string> kTexts[] = {{0, "Success!"},
-                                                      {14, "list is empty"},
-                                                      {17, "IVS parse type is not supported!"},
-                                                      {18, "Unknown error!"},
-                                                      {-1, "Unknown error!"}};
+    // Hosts compare these texts, so every one is held byte for byte.
+    const std::pair<int32_t, std::string> kTexts[] = {
+        {0, "Success!"},
+        {1, "Invalid handle!"},
+        {2, "File type no supported!"},
+        {3, "Stream type no supported!"},
+        {4, "Create thread failed!"},
+        {5, "Close thread failed!"},
+        {6, "Null parameters"},
+        {7, "Index out of range"},
+        {8, "File size is 0"},
+        {9, "File bad formatted!"},
+        {10, "File read error!"},
+        {11, "File open error!"},
+        {12, "Buffer inside dll is overflow!"},
+        {13, "System is out of memory!"},
+        {14, "list is empty"},
+        {15, "IVS version is wrong!"},
+        {16, "IVS object count out of range!"},
+        {17, "IVS parse type is not supported!"},
+        {18, "Unknown error!"},
+        {-1, "Unknown error!"},
+        {INT32_MIN, "Unknown error!"},
+    };
     for (const auto& [code, expected] : kTexts) {
         const char* text = nullptr;
         EXPECT_EQ(TZ_ErrorToString(code, &text), TZ_SUCCESS);
         EXPECT_EQ(text, expected);
     }
+    EXPECT_EQ(TZ_ErrorToString(0, nullptr), TZ_ERR_NULL_PARAM);
     for (const auto& [streamType, expected] : {std::pair{8, 3}, {7, 1}, {15, 2}, {20, 1}, {194, 0}, {0, 0}}) {
         int32_t parseType = -1;
         EXPECT_EQ(TZ_GetParseType(streamType, &parseType), TZ_SUCCESS);
