@@ -183,7 +183,7 @@ enum TZ_STREAM_TYPE {
     TZ_STREAM_SVAC = 26,  /**< Raw SVAC. */
     TZ_STREAM_RESERVED_27 = 27,
     TZ_STREAM_VOB = 28,
-    TZ_STREAM_H263 = 29, /**< A name only. */
+    TZ_STREAM_H263 = 29, /**< Raw H.263, which no parser reads. */
     TZ_STREAM_RM = 30,   /**< RealMedia. */
     TZ_STREAM_KVPS = 31, /**< The KVPS variant of the program stream. */
     TZ_STREAM_HENGYI = 129,
