@@ -26,7 +26,7 @@ private:
     CMPEG4ESParser m_parser;
 };
 
-// RFC 6184: a payload is one NAL unit, or an FU-A fragment of one. Aggregation packets are not taken apart.
+// RFC 6184, non-interleaved mode: a payload is one NAL unit, an FU-A fragment of one, or a STAP-A of several.
 class CRTPVideoH264Container final : public CRTPMediaContainer {
 public:
     using CRTPMediaContainer::CRTPMediaContainer;
@@ -38,6 +38,7 @@ public:
     }
 
 private:
+    static constexpr uint8_t kAggregationType = 24;
     static constexpr uint8_t kFragmentType = 28;
     static constexpr uint8_t kTypeMask = 0x1F;
     static constexpr uint8_t kFirstFragmentFlag = 0x80;
@@ -47,6 +48,14 @@ private:
     {
         CByteReader reader(payload);
         const uint8_t header = reader.U8();
+        if (H264::TypeOf(header) == kAggregationType) {
+            // Each unit stands behind a u16 size; one that runs past the packet ends the walk.
+            for (ByteSpan unit; !(unit = reader.Bytes(reader.U16BE())).empty();) {
+                BeginUnit(unit[0]);
+                Buffer().Append(unit.subspan(1));
+            }
+            return;
+        }
         if (H264::TypeOf(header) != kFragmentType) {
             BeginUnit(header);
         } else if (const uint8_t fragment = reader.U8(); fragment & kFirstFragmentFlag) {

@@ -5,6 +5,7 @@
 #include "support/clips.h"
 #include "support/files.h"
 #include "support/host.h"
+#include "support/nalwriter.h"
 
 namespace Korvane::Tessaro::Test {
 namespace {
@@ -73,13 +74,10 @@ TEST(Rtp, RebuildsWhatARealMuxerSent)
     EXPECT_EQ(Column(h264, &TZ_FRAME_INFO::encodeType), Values(8, TZ_VIDEO_H264));
     EXPECT_EQ(mpeg4[0].info.width, 176);
 
-    // The muxer aggregates the parameter sets, so the slices are what must be alike.
-    const auto lastUnit = [](const Bytes& bytes) {
-        return Bytes(std::ranges::find_end(bytes, Bytes{0, 0, 1}).end(), bytes.end());
-    };
+    // The muxer sends the parameter sets together in one aggregation packet.
     for (size_t i = 0; i < h264.size(); ++i) {
         EXPECT_TRUE(mpeg4[i].body == Mpeg4Clip()[i].bytes) << i;
-        EXPECT_TRUE(lastUnit(h264[i].body) == lastUnit(H264Clip()[i].bytes)) << i;
+        EXPECT_EQ(SplitNalUnits(h264[i].body), SplitNalUnits(H264Clip()[i].bytes)) << i;
     }
 }
 
@@ -88,11 +86,13 @@ TEST(Rtp, ParameterSetsWaitForASlice)
     Receiver receiver(TZ_VIDEO_H264);
     receiver.Send(FromHex("67 AA"));
     receiver.Send(FromHex("68 BB"), kMarker);
+    receiver.Send(FromHex("78 0002 67CC 0001 68 0009 65"));  // aggregated; the last size is false
     receiver.Send(FromHex("7C 85 11"));
     receiver.Send(FromHex("7C"));
     receiver.Send(FromHex("7C 45 22"), kMarker);
     ASSERT_EQ(receiver.frames.size(), 1u);
-    EXPECT_EQ(receiver.frames[0].body, FromHex("00000001 67AA 00000001 68BB 00000001 65 11 22"));
+    EXPECT_EQ(receiver.frames[0].body,
+              FromHex("00000001 67AA 00000001 68BB 00000001 67CC 00000001 68 00000001 65 11 22"));
 }
 
 TEST(Rtp, AGapDropsItsFrameOnlyOnRequest)
