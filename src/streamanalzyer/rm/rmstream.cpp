@@ -10,7 +10,7 @@ constexpr uint16_t kVideoStream = 0;
 constexpr uint16_t kAudioStream = 1;
 constexpr uint8_t kKeyFrameFlag = 0x02;
 
-enum PieceType : uint32_t { kPiece, kPieceWithoutLength, kLastPiece, kLastPieceWithoutNumber };
+enum PieceType : uint32_t { kPiece, kWholeFrame, kLastPiece, kLastPieceWithoutNumber };
 
 // 14 bits in one word, or 30 in two.
 uint32_t ReadNumber(CByteReader& reader)
@@ -147,12 +147,15 @@ void CRMStream::ParseVideo(const PacketHeader& header, CByteReader payload)
         payload.Skip(1);
     }
     uint32_t frameLength = 0;
-    if (type != kPieceWithoutLength) {
+    if (type == kWholeFrame) {
+        // A whole frame in one packet. Pieces of another frame in front of it make it bad.
+        frameLength = m_frame.IsEmpty() ? static_cast<uint32_t>(payload.Remaining()) : 0;
+    } else {
         frameLength = ReadNumber(payload);
         ReadNumber(payload);  // the offset
         payload.Skip(1);
     }
-    if (!Assemble(m_frame, payload.Rest()) || type < kLastPiece) {
+    if (!Assemble(m_frame, payload.Rest()) || type == kPiece) {
         return;
     }
 

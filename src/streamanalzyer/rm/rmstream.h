@@ -6,7 +6,7 @@
 //     RealVideo payload   type (top 2 bits)
 //                         a byte, unless the type is 3
 //                         frame length, offset (2 or 4 bytes each) and a byte, unless the type is 1
-//                         a piece of the frame: its last, when the type is 2 or 3
+//                         a piece of the frame: its last when the type is 2 or 3, all of it when 1
 #pragma once
 
 #include "streamanalzyer/framehelper.h"

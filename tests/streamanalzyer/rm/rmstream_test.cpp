@@ -42,12 +42,14 @@ TEST(RealMedia, JoinsThePiecesOfAFrameAndChecksItsLength)
     const Frames frames =
         Parse({kHeaders, RmVideoPackets(large, 40, 30000), RmPacket(0, FromHex("40 01 AA"), 70),
                RmPacket(0, FromHex("C0 4002 4000 01 BB"), 80),
-               RmPacket(0, FromHex("80 01 4002 4001 02 CC"), 120), RmPacket(0, FromHex("80"), 160)});
-    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::valid),
-              (Values{0, 0, TZ_STATUS_BAD_FRAME, TZ_STATUS_BAD_FRAME}));
-    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::timeStamp), (Values{40, 80, 120, 160}));
-    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::encodeType), Values(4, TZ_VIDEO_RV40));
-    EXPECT_TRUE(JoinBodies(frames) == Join({large.bytes, FromHex("AA BB CC")}));
+               RmPacket(0, FromHex("00 01 4002 4000 01 CC"), 90), RmPacket(0, FromHex("40 01 DD"), 100),
+               RmPacket(0, FromHex("80 01 4002 4001 02 EE"), 120), RmPacket(0, FromHex("80"), 160)});
+    constexpr int32_t kBad = TZ_STATUS_BAD_FRAME;
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::valid), (Values{0, 0, kBad, kBad, kBad, kBad}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::timeStamp), (Values{40, 70, 80, 100, 120, 160}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::encodeType), Values(6, TZ_VIDEO_RV40));
+    EXPECT_EQ(frames.at(3).body, FromHex("CC DD"));
+    EXPECT_TRUE(JoinBodies(frames) == Join({large.bytes, FromHex("AA BB CC DD EE")}));
 }
 
 TEST(RealMedia, PassesOverWhatIsNoPacketOfItsStreams)
