@@ -194,6 +194,15 @@ std::optional<Frame> FileHost::Reread(size_t n, int32_t* rereadResult) const
     return code == TZ_SUCCESS ? std::optional(Frame(record)) : std::nullopt;
 }
 
+Frames FileHost::RereadAll() const
+{
+    Frames again;
+    for (size_t n = 0; n < frames.size(); ++n) {
+        again.push_back(Reread(n).value());
+    }
+    return again;
+}
+
 namespace {
 
 int32_t TZ_CALL OnIvsRecords(int32_t recordType, void* records, int32_t byteCount, void* user)

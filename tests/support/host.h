@@ -100,6 +100,9 @@ public:
     // Frame n again; nothing when that fails, with the code in `result`.
     std::optional<Frame> Reread(size_t n, int32_t* result = nullptr) const;
 
+    // Every frame again, in index order; each re-read must succeed.
+    Frames RereadAll() const;
+
     // What the callbacks were given.
     Frames frames;
     std::vector<FRAME_POS_INFO> positions;

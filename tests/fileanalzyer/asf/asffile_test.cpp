@@ -24,15 +24,6 @@ struct Indexed {
 
     Numbers Field(int32_t TZ_FRAME_INFO::*field) const { return Column(host.frames, field); }
 
-    Frames Reread() const
-    {
-        Frames frames;
-        for (size_t n = 0; n < host.frames.size(); ++n) {
-            frames.push_back(host.Reread(n).value());
-        }
-        return frames;
-    }
-
     TempFile file;
     FileHost host;
 };
@@ -118,7 +109,7 @@ TEST(AsfFile, FramesDecodeAsTheFileDoes)
         SCOPED_TRACE(real.name);
         const Bytes bytes = ReadData(std::string("asf/") + real.name);
         const Indexed file(bytes);
-        const Frames frames = file.Reread();
+        const Frames frames = file.host.RereadAll();
         const Frames video = GoodFrames(frames, TZ_FRAME_VIDEO);
         EXPECT_EQ(DecodeVideo(video, real), DecodePictures(bytes));
         if (real.audio) {
@@ -150,7 +141,7 @@ TEST(AsfFile, KeepsTheMediaObjectsOfEachStreamApart)
             << "picture " << i;
     }
     if (CanDecode()) {
-        EXPECT_EQ(DecodeVideo(GoodFrames(file.Reread(), TZ_FRAME_VIDEO),
+        EXPECT_EQ(DecodeVideo(GoodFrames(file.host.RereadAll(), TZ_FRAME_VIDEO),
                               {.name = "two-audio.asf", .encodeType = TZ_VIDEO_MSMPEG4_V2, .fourCC = "MP42"}),
                   DecodePictures(ReadData(name)));
     }
@@ -256,7 +247,7 @@ TEST(AsfFile, ReadsEachLayoutOfAPacket)
             EXPECT_EQ(Offsets(file.host).front(), packets + c.firstOffset);
         }
         EXPECT_EQ(file.host.frames.back().body, Filler(20));
-        EXPECT_EQ(file.Reread(), file.host.frames);
+        EXPECT_EQ(file.host.RereadAll(), file.host.frames);
     }
 }
 
@@ -294,7 +285,7 @@ TEST(AsfFile, JoinsPayloadsByMediaObjectAndTimesThem)
     EXPECT_EQ(frames[4].body, Filler(30, 7));
     EXPECT_TRUE(frames[0].data.empty());
     EXPECT_TRUE(frames[8].data.empty());
-    EXPECT_EQ(file.Reread(), frames);
+    EXPECT_EQ(file.host.RereadAll(), frames);
 }
 
 Frames IndexPictures(std::string_view codec, const std::vector<std::pair<bool, Bytes>>& pictures,
@@ -307,7 +298,7 @@ Frames IndexPictures(std::string_view codec, const std::vector<std::pair<bool, B
     }
     const Indexed file(
         WriteAsfObjects(objects, {.codec = codec, .codecPrivate = codecPrivate, .audio = false}));
-    EXPECT_EQ(file.Reread(), file.host.frames);
+    EXPECT_EQ(file.host.RereadAll(), file.host.frames);
     return file.host.frames;
 }
 
@@ -433,7 +424,7 @@ TEST(AsfFile, HandsNestedFramesToTheirFormat)
     EXPECT_EQ(file.Field(&TZ_FRAME_INFO::streamType),
               Numbers({TZ_STREAM_ASF, TZ_STREAM_HIK_PS, TZ_STREAM_HIK_PS, TZ_STREAM_HIK_PS}));
     EXPECT_EQ(file.host.frames.at(2).body, clip[1].bytes);
-    EXPECT_EQ(file.Reread(), file.host.frames);
+    EXPECT_EQ(file.host.RereadAll(), file.host.frames);
 }
 
 // A host that takes its time over each record.

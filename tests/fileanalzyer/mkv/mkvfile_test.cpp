@@ -27,15 +27,6 @@ struct Indexed {
     FileHost host;
 };
 
-Frames RereadAll(const FileHost& host)
-{
-    Frames frames;
-    for (size_t n = 0; n < host.frames.size(); ++n) {
-        frames.push_back(host.Reread(n).value());
-    }
-    return frames;
-}
-
 Bytes H264Track()
 {
     return MkvTracks({{1, "V_MPEG4/ISO/AVC", FromHex("01 42 00 0A FF E1 0002 6742 01 0002 68CE"),
@@ -186,7 +177,7 @@ TEST(MkvFile, IndexesWhatFfprobeSeesInRealFiles)
         const Indexed file(ReadData(name));
         EXPECT_EQ(file.host.result, TZ_SUCCESS);
         EXPECT_EQ(file.host.progress.back(), 100);
-        EXPECT_EQ(RereadAll(file.host), file.host.frames);
+        EXPECT_EQ(file.host.RereadAll(), file.host.frames);
 
         std::ifstream listing(DataPath(name + ".streams"));
         std::string codec;
@@ -217,7 +208,7 @@ TEST(MkvFile, FramesDecodeAsTheFileDoes)
     for (const RealFile& real : kRealFiles) {
         SCOPED_TRACE(real.name);
         const Bytes bytes = ReadData(std::string("mkv/") + real.name);
-        const Frames frames = RereadAll(Indexed(bytes).host);
+        const Frames frames = Indexed(bytes).host.RereadAll();
         EXPECT_EQ(DecodePictures(JoinBodies(GoodFrames(frames, TZ_FRAME_VIDEO)), real.demuxer),
                   DecodePictures(bytes));
         EXPECT_TRUE(DecodeSamples(JoinBodies(GoodFrames(frames, TZ_FRAME_AUDIO)), real.audioFormat) ==
@@ -242,7 +233,7 @@ TEST(MkvFile, IndexesAClusterLargerThanTheReadAhead)
 
     const FileHost host(file.Path());
     EXPECT_EQ(host.result, TZ_SUCCESS);
-    const Frames video = GoodFrames(RereadAll(host), TZ_FRAME_VIDEO);
+    const Frames video = GoodFrames(host.RereadAll(), TZ_FRAME_VIDEO);
     EXPECT_EQ(video.size(), 30u);
     EXPECT_EQ(DecodePictures(JoinBodies(video), "m4v"), DecodePictures(bytes));
 }

@@ -64,15 +64,6 @@ Bytes Replace(Bytes bytes, std::string_view type, ptrdiff_t distance, const Byte
     return bytes;
 }
 
-Frames RereadAll(const FileHost& host)
-{
-    Frames frames;
-    for (size_t n = 0; n < host.frames.size(); ++n) {
-        frames.push_back(host.Reread(n).value());
-    }
-    return frames;
-}
-
 struct RealFile {
     const char* name;
     int32_t encodeType;
@@ -96,7 +87,7 @@ TEST(Mp4File, IndexesWhatFfprobeSeesInRealFiles)
         SCOPED_TRACE(name);
         const Indexed file(ReadData(name));
         EXPECT_EQ(file.host.result, TZ_SUCCESS);
-        EXPECT_EQ(RereadAll(file.host), file.host.frames);
+        EXPECT_EQ(file.host.RereadAll(), file.host.frames);
         EXPECT_EQ(FileHost(DataPath(name)).frames, file.host.frames) << "detected, however small";
 
         const Clip pictures = LoadClip(name);
@@ -131,7 +122,7 @@ TEST(Mp4File, FramesDecodeAsTheFileDoes)
     for (const RealFile& real : kRealFiles) {
         SCOPED_TRACE(real.name);
         const Bytes bytes = ReadData(std::string("mp4/") + real.name);
-        const Frames frames = RereadAll(Indexed(bytes).host);
+        const Frames frames = Indexed(bytes).host.RereadAll();
         EXPECT_EQ(DecodePictures(JoinBodies(GoodFrames(frames, TZ_FRAME_VIDEO)), real.demuxer),
                   DecodePictures(bytes, everySample));
         if (const Frames audio = GoodFrames(frames, TZ_FRAME_AUDIO); !audio.empty()) {
@@ -263,7 +254,7 @@ TEST(Mp4File, ANegativeAnswerLeavesTheBytesOutAndTheIndexAsItIs)
         const Indexed loaded(bytes);
         const Indexed measured(bytes, -1);
         EXPECT_EQ(measured.Field(&TZ_FRAME_INFO::frameBodyLen), loaded.Field(&TZ_FRAME_INFO::frameBodyLen));
-        EXPECT_EQ(RereadAll(measured.host), loaded.host.frames);
+        EXPECT_EQ(measured.host.RereadAll(), loaded.host.frames);
         EXPECT_TRUE(measured.host.frames.at(1).data.empty());
         EXPECT_EQ(measured.host.frames.at(2).data.empty(), syncTable);
     }
