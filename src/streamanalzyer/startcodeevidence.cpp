@@ -42,6 +42,7 @@ void CStartCodeEvidence::Add(uint8_t id)
 {
     m_vopCount += id == kMpeg4Vop;
     m_mpeg2Successions += IsMpeg2Succession(m_previousId, id);
+    m_sequenceHeaderSeen |= id == kMpeg2Sequence;
     m_previousId = id;
 
     const uint32_t h264Type = Bits(id, 0, 5);
@@ -58,6 +59,11 @@ int32_t CStartCodeEvidence::DetectElementaryStream() const
     }
     if (m_mpeg2Successions >= kSuccessionsNeeded) {
         return TZ_STREAM_MPEG2;
+    }
+    // 0xB3 cannot head a NAL unit of the three codecs below, whose first bit is forbidden to be set. It is
+    // the sequence header of MPEG-1 and MPEG-2 video, whose numbered slices would otherwise pass their tests.
+    if (m_sequenceHeaderSeen) {
+        return TZ_STREAM_UNKNOWN;
     }
     if (m_h264.IsEnough()) {
         return TZ_STREAM_H264;

@@ -28,6 +28,7 @@ private:
     void AddH265(uint32_t type);
 
     uint8_t m_previousId = 0;
+    bool m_sequenceHeaderSeen = false;
     uint64_t m_vopCount = 0;
     uint64_t m_mpeg2Successions = 0;
     NalEvidence m_h264;

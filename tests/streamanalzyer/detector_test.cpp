@@ -3,6 +3,7 @@
 
 #include "support/host.h"
 #include "support/writers/hikprivate.h"
+#include "support/writers/raw.h"
 
 namespace Korvane::Tessaro::Test {
 namespace {
@@ -98,6 +99,10 @@ TEST(Detector, TellsSignaturesFromNearMisses)
         {StartCodes("40 42 4E 44"), TZ_STREAM_UNKNOWN},
         {StartCodes("B3 B8 00 B5 B3 B8 00 B5 B3 B8 00 B5 00 01"), TZ_STREAM_MPEG2},
         {StartCodes("DC E0 C8 C4 C4 C4 C4"), TZ_STREAM_SVAC},
+        // Two MPEG-2 pictures of 18 numbered slices hold 07 08, 1F 20 and 40 41 42 ... as well.
+        {StartCodes("B3 B5 B8 00 B5 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12"
+                    "   00 B5 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12  00 40 41 42 43 44 45"),
+         TZ_STREAM_UNKNOWN},
     };
     for (const auto& [bytes, streamType] : kCases) {
         EXPECT_EQ(Detect(bytes), streamType) << testing::PrintToString(bytes);
@@ -116,6 +121,15 @@ TEST(Detector, WaitsForItsWindowAndFindsASignatureSplitBetweenTwo)
     EXPECT_EQ(host.StreamType(), TZ_STREAM_UNKNOWN);
     host.Feed(Filler(1));
     EXPECT_EQ(host.StreamType(), TZ_STREAM_MDVRX);
+}
+
+TEST(Detector, TakesInterlacedMpeg2VideoForNothingElse)
+{
+    // In small blocks, pictures of 36 slices would pass for H.264 long before MPEG-2 shows ten successions.
+    const Bytes stream = WriteRawMpeg2(LoadClips({"es/interlaced.m2v", "es/interlaced.m2v"})).bytes;
+    StreamHost host;
+    host.Feed(stream, kWindow);
+    EXPECT_EQ(host.StreamType(), TZ_STREAM_MPEG2);
 }
 
 }  // namespace
