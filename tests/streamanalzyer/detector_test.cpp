@@ -99,7 +99,7 @@ TEST(Detector, TellsSignaturesFromNearMisses)
         {StartCodes("40 42 4E 44"), TZ_STREAM_UNKNOWN},
         {StartCodes("B3 B8 00 B5 B3 B8 00 B5 B3 B8 00 B5 00 01"), TZ_STREAM_MPEG2},
         {StartCodes("DC E0 C8 C4 C4 C4 C4"), TZ_STREAM_SVAC},
-        // Two MPEG-2 pictures of 18 numbered slices hold 07 08, 1F 20 and 40 41 42 ... as well.
+        // The numbered slices of MPEG-2 pictures run through 07 08 and 40 41 42 as well.
         {StartCodes("B3 B5 B8 00 B5 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12"
                     "   00 B5 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12  00 40 41 42 43 44 45"),
          TZ_STREAM_UNKNOWN},
