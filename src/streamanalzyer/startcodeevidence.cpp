@@ -1,5 +1,7 @@
 #include "streamanalzyer/startcodeevidence.h"
 
+#include <algorithm>
+
 #include "base/frameinfo.h"
 
 namespace Korvane::Tessaro {
@@ -14,6 +16,13 @@ constexpr uint8_t kMpeg2Sequence = 0xB3;
 constexpr uint8_t kMpeg2Extension = 0xB5;
 constexpr uint8_t kMpeg2Group = 0xB8;
 constexpr uint64_t kSuccessionsNeeded = 10;
+
+constexpr uint8_t kPackStart = 0xBA;
+
+// As NAL-unit headers these would have the first bit set, which H.264 and H.265 forbid. They begin MPEG video
+// and program streams, whose numbered slices and packed NAL units would pass the tests of the NAL-unit
+// codecs.
+constexpr uint8_t kNotInNalStreams[] = {kMpeg2Sequence, kPackStart};
 
 constexpr uint32_t kNalSlice = 1;
 constexpr uint32_t kSvacLastSlice = 4;
@@ -42,7 +51,7 @@ void CStartCodeEvidence::Add(uint8_t id)
 {
     m_vopCount += id == kMpeg4Vop;
     m_mpeg2Successions += IsMpeg2Succession(m_previousId, id);
-    m_sequenceHeaderSeen |= id == kMpeg2Sequence;
+    m_notNalStream |= std::ranges::count(kNotInNalStreams, id) > 0;
     m_previousId = id;
 
     const uint32_t h264Type = Bits(id, 0, 5);
@@ -60,9 +69,7 @@ int32_t CStartCodeEvidence::DetectElementaryStream() const
     if (m_mpeg2Successions >= kSuccessionsNeeded) {
         return TZ_STREAM_MPEG2;
     }
-    // 0xB3 cannot head a NAL unit of the three codecs below, whose first bit is forbidden to be set. It is
-    // the sequence header of MPEG-1 and MPEG-2 video, whose numbered slices would otherwise pass their tests.
-    if (m_sequenceHeaderSeen) {
+    if (m_notNalStream) {
         return TZ_STREAM_UNKNOWN;
     }
     if (m_h264.IsEnough()) {

@@ -28,7 +28,7 @@ private:
     void AddH265(uint32_t type);
 
     uint8_t m_previousId = 0;
-    bool m_sequenceHeaderSeen = false;
+    bool m_notNalStream = false;  // a sequence header of MPEG video or a pack start was seen
     uint64_t m_vopCount = 0;
     uint64_t m_mpeg2Successions = 0;
     NalEvidence m_h264;

@@ -3,12 +3,14 @@
 
 #include "support/host.h"
 #include "support/writers/hikprivate.h"
+#include "support/writers/mpeg2.h"
 #include "support/writers/raw.h"
 
 namespace Korvane::Tessaro::Test {
 namespace {
 
 constexpr size_t kWindow = 4096;
+constexpr uint8_t kPaddingId = 0xBE;
 
 Bytes Window(Bytes bytes)
 {
@@ -130,6 +132,18 @@ TEST(Detector, TakesInterlacedMpeg2VideoForNothingElse)
     StreamHost host;
     host.Feed(stream, kWindow);
     EXPECT_EQ(host.StreamType(), TZ_STREAM_MPEG2);
+}
+
+TEST(Detector, TakesAProgramStreamOfH264WithoutAMapForNoRawStream)
+{
+    // Packs of about one call each: the slices would pass for raw H.264 long before 31 packs are counted.
+    ByteWriter stream;
+    for (const Picture& picture : LoadClips({"clips/plain.h264", "clips/plain.h264", "clips/plain.h264"})) {
+        stream.Add(Pack({Pes(kVideoId, picture.bytes), SystemPacket(kPaddingId, Filler(3000))}));
+    }
+    StreamHost host;
+    host.Feed(stream.Take(), kWindow);
+    EXPECT_EQ(host.StreamType(), TZ_STREAM_PS);
 }
 
 }  // namespace
