@@ -87,9 +87,18 @@ bool CNewStream::ParseVideoFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& 
     if (!TakeFrame(data, start, headerSize, header.At(isKey ? 12 : 4).U24LE(), frame)) {
         return false;
     }
+    // A length that leaves the input discredits the header, which then neither becomes the key frame nor
+    // takes from it.
+    const bool isDiscredited = frame.frameData == nullptr;
+    if (isDiscredited && isKey) {
+        return true;
+    }
     frame.frameType = TZ_FRAME_VIDEO;
     frame.frameSubType = isKey ? TZ_SUBTYPE_I : TZ_SUBTYPE_P;
     frame.streamType = TZ_STREAM_NEW;
+    if (isDiscredited) {
+        return true;
+    }
     if (isKey) {
         ReadIHeader(header, frame);
     }

@@ -127,6 +127,18 @@ TEST_F(OlderFormats, NewNumbersOnlyPicturesThatHaveASize)
     EXPECT_EQ(Column(frames, &Info::frameSeq), (Values{0, 1, 2}));
 }
 
+// A header whose length leaves the file describes nothing: the pictures behind it keep the last good I
+// header.
+TEST_F(OlderFormats, AnIHeaderWhoseLengthLeavesTheFileLeavesNoTrace)
+{
+    Bytes leaves = NewFrame().Write({Filler(30), TZ_SUBTYPE_I, 704, 576});
+    std::ranges::fill(std::span(leaves).subspan(12, 3), 0xFF);
+    const TempFile file(Join({m_newKey, leaves, m_newDelta, m_audio}));
+    const FileHost host(file.Path(), {.streamType = TZ_STREAM_KVOLD});
+    EXPECT_EQ(Column(host.frames, &Info::width), (Values{176, 176, 0}));
+    EXPECT_EQ(Column(host.frames, &Info::frameSeq), (Values{1, 2, 1}));
+}
+
 TEST_F(OlderFormats, NewTakesFramesOfAnySizeInSmallBlocks)
 {
     const Picture large = {Join({m_key.bytes, Filler(300000)}), TZ_SUBTYPE_I, 176, 144};
