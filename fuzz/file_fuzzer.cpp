@@ -1,0 +1,119 @@
+// Indexes a file held in memory with the analyzer of the format that its first byte names (0: detect), then
+// reads every indexed frame again. Every byte that a record claims is copied, so that the address sanitizer
+// sees any record that describes bytes which are not there; the re-read is where offsets taken from the file
+// come back to be trusted.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "fileanalzyer/ifileanalzyer.h"
+#include "fileanalzyer/io/filereader.h"
+#include "fuzzinput.h"
+#include "streamanalzyer/streamtypedetector.h"
+#include "support/host.h"
+
+using namespace Korvane::Tessaro;
+
+namespace {
+
+// The fuzzer's input as a read-only file: every copy reads the same bytes with a position of its own.
+class CMemoryFile final : public IFileManipulate {
+public:
+    explicit CMemoryFile(ByteSpan bytes) : m_bytes(bytes) {}
+
+    bool Open(const char*, FileMode mode) override { return m_open = mode == FileMode::kRead; }
+    bool Close() override { return !(m_open = false); }
+    bool IsOpen() const override { return m_open; }
+    int64_t Write(const void*, int64_t) override { return 0; }
+
+    int64_t Read(void* buffer, int64_t length) override
+    {
+        if (!m_open || length < 0) {
+            return 0;
+        }
+        const auto count = std::min<uint64_t>(static_cast<uint64_t>(length), m_bytes.size() - m_position);
+        std::memcpy(buffer, m_bytes.data() + m_position, count);
+        m_position += count;
+        return static_cast<int64_t>(count);
+    }
+
+    int64_t GetLength() override { return m_open ? static_cast<int64_t>(m_bytes.size()) : -1; }
+
+    bool Seek(int64_t offset, SeekOrigin origin) override
+    {
+        const int64_t base = origin == SeekOrigin::kBegin     ? 0
+                             : origin == SeekOrigin::kCurrent ? static_cast<int64_t>(m_position)
+                                                              : static_cast<int64_t>(m_bytes.size());
+        if (!m_open || offset < -base || offset > static_cast<int64_t>(m_bytes.size()) - base) {
+            return false;
+        }
+        m_position = static_cast<uint64_t>(base + offset);
+        return true;
+    }
+
+    const char* GetFileName() const override { return "memory"; }
+    FilePtr OpenAgain() const override { return std::make_shared<CMemoryFile>(m_bytes); }
+
+private:
+    ByteSpan m_bytes;
+    uint64_t m_position = 0;
+    bool m_open = true;
+};
+
+// Keeps what the file parser keeps: the frames that can be read again.
+class CIndexSink final : public IIndexCallBack {
+public:
+    int32_t OnIndex(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& frame) override
+    {
+        const Test::Frame copy(frame);
+        if (frame.valid == TZ_STATUS_OK || frame.valid == TZ_STATUS_BODY_CHECK ||
+            frame.valid == TZ_STATUS_BAD_PICTURE) {
+            index.emplace_back(position, copy.info);
+        }
+        return 0;
+    }
+    void OnFileInfo(const MEDIA_FILE_INFO&) override {}
+
+    std::vector<std::pair<FRAME_POS_INFO, TZ_FRAME_INFO>> index;
+};
+
+// As the file parser does it: the whole file first, then once more with its end known.
+int32_t Detect(ByteSpan bytes)
+{
+    CStreamTypeDetector detector;
+    CLogicData probe;
+    probe.SetData(bytes);
+    int32_t streamType = detector.Detect(probe);
+    if (streamType == TZ_STREAM_UNKNOWN) {
+        probe.SetData({});
+        probe.MarkEndOfFile();
+        streamType = detector.Detect(probe);
+    }
+    return streamType;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < Fuzz::kFileHeaderSize) {
+        return 0;
+    }
+    const ByteSpan bytes(data + Fuzz::kFileHeaderSize, size - Fuzz::kFileHeaderSize);
+    const auto analyzer =
+        CStreamTypeDetector::CreateFileAnalyzer(data[0] != TZ_STREAM_UNKNOWN ? data[0] : Detect(bytes));
+    if (!analyzer) {
+        return 0;
+    }
+    analyzer->SetEncryptKey(TZ_ENCRYPT_NONE, {});
+    CIndexSink sink;
+    const auto file = std::make_shared<CMemoryFile>(bytes);
+    (void)analyzer->ParseFile(file, sink);
+    for (const auto& [position, stored] : sink.index) {
+        TZ_FRAME_INFO frame = stored;
+        if (analyzer->GetFrameByIndex(position, frame) == TZ_SUCCESS) {
+            const Test::Frame copy(frame);
+        }
+    }
+    return 0;
+}
