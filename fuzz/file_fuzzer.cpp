@@ -1,9 +1,11 @@
-// Indexes a file held in memory with the analyzer of the format that its first byte names (0: detect), then
-// reads every indexed frame again. Every byte that a record claims is copied, so that the address sanitizer
-// sees any record that describes bytes which are not there; the re-read is where offsets taken from the file
-// come back to be trusted.
+// Indexes a file held in memory with the analyzer of the format that its first byte names (0: detect), whole
+// or a slice of it, then reads every indexed frame again and aborts when it differs from the pass. Every byte
+// that a record claims is copied, so that the address sanitizer sees any record that describes bytes which
+// are not there; the re-read is where offsets taken from the file come back to be trusted.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <vector>
 
 #include "fileanalzyer/ifileanalzyer.h"
@@ -65,16 +67,22 @@ class CIndexSink final : public IIndexCallBack {
 public:
     int32_t OnIndex(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& frame) override
     {
-        const Test::Frame copy(frame);
+        Test::Frame copy(frame);
         if (frame.valid == TZ_STATUS_OK || frame.valid == TZ_STATUS_BODY_CHECK ||
             frame.valid == TZ_STATUS_BAD_PICTURE) {
-            index.emplace_back(position, copy.info);
+            index.push_back({position, frame, std::move(copy)});
         }
         return 0;
     }
     void OnFileInfo(const MEDIA_FILE_INFO&) override {}
 
-    std::vector<std::pair<FRAME_POS_INFO, TZ_FRAME_INFO>> index;
+    // The record as it was given, whose pointers the re-read measures offsets by, and a copy of its bytes.
+    struct Entry {
+        FRAME_POS_INFO position;
+        TZ_FRAME_INFO record;
+        Test::Frame frame;
+    };
+    std::vector<Entry> index;
 };
 
 // As the file parser does it: the whole file first, then once more with its end known.
@@ -100,19 +108,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const ByteSpan bytes(data + Fuzz::kFileHeaderSize, size - Fuzz::kFileHeaderSize);
-    const auto analyzer =
-        CStreamTypeDetector::CreateFileAnalyzer(data[0] != TZ_STREAM_UNKNOWN ? data[0] : Detect(bytes));
+    const int32_t streamType = data[0] != TZ_STREAM_UNKNOWN ? data[0] : Detect(bytes);
+    const auto analyzer = CStreamTypeDetector::CreateFileAnalyzer(streamType);
     if (!analyzer) {
         return 0;
     }
-    analyzer->SetEncryptKey(TZ_ENCRYPT_NONE, {});
+    const uint8_t pass = data[1];
+    static constexpr uint8_t kKey[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                         '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
+    if (pass & Fuzz::kKeyBit) {
+        analyzer->SetEncryptKey(TZ_ENCRYPT_AES, kKey);
+    } else {
+        analyzer->SetEncryptKey(TZ_ENCRYPT_NONE, {});
+    }
     CIndexSink sink;
     const auto file = std::make_shared<CMemoryFile>(bytes);
-    (void)analyzer->ParseFile(file, sink);
-    for (const auto& [position, stored] : sink.index) {
-        TZ_FRAME_INFO frame = stored;
-        if (analyzer->GetFrameByIndex(position, frame) == TZ_SUCCESS) {
-            const Test::Frame copy(frame);
+    if ((pass & Fuzz::kSliceBits) == 0) {
+        (void)analyzer->ParseFile(file, sink);
+    } else {
+        const int64_t start = (pass & 0x0F) * Fuzz::kSliceStartUnit;
+        const int64_t length = ((pass & Fuzz::kSliceBits) >> 4) * Fuzz::kSliceLengthUnit;
+        (void)analyzer->ParseFileSegment(file, sink, start, length == 0 ? INT64_MAX : length);
+    }
+    for (const auto& [position, record, stored] : sink.index) {
+        TZ_FRAME_INFO frame = record;
+        if (analyzer->GetFrameByIndex(position, frame) != TZ_SUCCESS) {
+            continue;
+        }
+        // A KVPS record describes a pack, whose re-read gives the payloads alone.
+        if (const Test::Frame again(frame); streamType != TZ_STREAM_KVPS && !(again == stored)) {
+            std::cerr << "frame at " << position.frameOffset << " differs when read again:\n  " << stored
+                      << "\n  " << again << '\n';
+            std::abort();
         }
     }
     return 0;

@@ -46,7 +46,7 @@ bool WriteFileSeeds(const std::string& directory)
     for (const Test::Format& format : Test::FormatsOn(TZ_PARSE_FILE)) {
         const Test::Sample sample = format.make();
         for (const auto streamType : {static_cast<uint8_t>(format.streamType), uint8_t{TZ_STREAM_UNKNOWN}}) {
-            const uint8_t header[Fuzz::kFileHeaderSize] = {streamType};
+            const uint8_t header[Fuzz::kFileHeaderSize] = {streamType, 0};
             if (!WriteSeed(directory + "/" + format.name + (streamType ? "" : "-detected"), header,
                            sample.bytes)) {
                 return false;
@@ -61,7 +61,7 @@ bool WriteFileSeeds(const std::string& directory)
                 extension == ".sounds" || extension == ".sh") {
                 continue;
             }
-            const uint8_t header[Fuzz::kFileHeaderSize] = {TZ_STREAM_UNKNOWN};
+            const uint8_t header[Fuzz::kFileHeaderSize] = {TZ_STREAM_UNKNOWN, 0};
             const std::string name = std::string(folder) + "-" + entry.path().filename().string();
             if (!WriteSeed(directory + "/" + name, header, Test::ReadFile(entry.path().string()))) {
                 return false;
