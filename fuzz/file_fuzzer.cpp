@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <vector>
 
 #include "fileanalzyer/ifileanalzyer.h"
@@ -76,6 +77,24 @@ public:
     }
     void OnFileInfo(const MEDIA_FILE_INFO&) override {}
 
+    // The entries that a re-read by frame offset is given, as the file parser's index chooses them: the first
+    // at each offset, unless it has no bytes and a later one shares its offset.
+    std::vector<size_t> Served() const
+    {
+        std::map<int64_t, size_t> served;
+        for (size_t n = 0; n < index.size(); ++n) {
+            const auto [found, added] = served.try_emplace(index[n].position.frameOffset, n);
+            if (!added && index[found->second].record.frameDataLen == 0) {
+                found->second = n;
+            }
+        }
+        std::vector<size_t> entries;
+        for (const auto& [offset, n] : served) {
+            entries.push_back(n);
+        }
+        return entries;
+    }
+
     // The record as it was given, whose pointers the re-read measures offsets by, and a copy of its bytes.
     struct Entry {
         FRAME_POS_INFO position;
@@ -130,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int64_t length = ((pass & Fuzz::kSliceBits) >> 4) * Fuzz::kSliceLengthUnit;
         (void)analyzer->ParseFileSegment(file, sink, start, length == 0 ? INT64_MAX : length);
     }
-    for (const auto& [position, record, stored] : sink.index) {
+    for (const size_t n : sink.Served()) {
+        const auto& [position, record, stored] = sink.index[n];
         TZ_FRAME_INFO frame = record;
         if (analyzer->GetFrameByIndex(position, frame) != TZ_SUCCESS) {
             continue;
