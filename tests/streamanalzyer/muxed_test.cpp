@@ -24,7 +24,9 @@ Bytes Bare(const Frames& frames, const Bytes& /*file*/)
 ByteWriter HeaderUpTo(const Bytes& file, std::string_view id, size_t more)
 {
     ByteWriter header;
-    header.Add({file.begin(), std::ranges::search(file, FromText(id)).end() + static_cast<ptrdiff_t>(more)});
+    const Bytes name = FromText(id);
+    const auto found = std::search(file.begin(), file.end(), name.begin(), name.end());
+    header.Add({file.begin(), found + static_cast<ptrdiff_t>(name.size() + more)});
     return header;
 }
 

@@ -185,7 +185,6 @@ ByteWriter& PayloadHead(ByteWriter& packet, uint8_t object, uint8_t replicatedLe
 }
 
 constexpr uint32_t kHandMadeSize = 3200;
-constexpr size_t kPacketsStart = 50;  // behind the header of the Data Object
 
 TEST(AsfFile, ReadsEachLayoutOfAPacket)
 {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "streamanalzyer/raw/rawmpeg4stream.h"
 #include "support/decoder.h"
 #include "support/host.h"
@@ -133,7 +135,9 @@ TEST(RawMpeg4Stream, TakesTimeAndRateFromTheHeadersBeforeAVop)
     Clip clip = LoadClip("es/small.m4v");
     Bytes& first = clip[0].bytes;
     const Bytes headers = FromHex("00 00 01 B2 11 11 11 11 11 11 0C  00 00 01 B3 52 97 A7");
-    first.insert(std::ranges::search(first, FromHex("00 00 01 B6")).begin(), headers.begin(), headers.end());
+    const Bytes vop = FromHex("00 00 01 B6");
+    first.insert(std::search(first.begin(), first.end(), vop.begin(), vop.end()), headers.begin(),
+                 headers.end());
     const Frames frames =
         GoodFrames(ParseStream(TZ_STREAM_MPEG4_ALT, WriteRawMpeg4(clip).bytes), TZ_FRAME_VIDEO);
     ASSERT_EQ(frames.size(), clip.size());
