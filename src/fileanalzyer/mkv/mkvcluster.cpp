@@ -1,5 +1,7 @@
 #include "fileanalzyer/mkv/mkvcluster.h"
 
+#include <algorithm>
+
 namespace Korvane::Tessaro {
 namespace {
 
@@ -44,7 +46,7 @@ std::optional<std::vector<uint64_t>> ReadEbmlSizes(CByteReader& reader, size_t c
 
 void CMKVCluster::ParseSimpleBlock(ByteSpan head, uint64_t size, int64_t offset)
 {
-    head = Slice(head, 0, size);
+    head = Slice(head, 0, static_cast<size_t>(std::min<uint64_t>(size, head.size())));
     uint64_t trackNumber = 0;
     const size_t numberSize = Ebml::ReadEbmlVint(head, trackNumber);
     CByteReader reader(head);
