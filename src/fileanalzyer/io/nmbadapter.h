@@ -30,6 +30,9 @@ inline constexpr int32_t kNMBReadFailed = -1;
 // nmbSeek's result when it has moved.
 inline constexpr int32_t kNMBSeekDone = 1;
 
+// The validity checks' answer for a handle that is open. Any answer but 0 leaves a handle usable.
+inline constexpr int32_t kNMBHandleOpen = 1;
+
 // The only mode in which files are opened: for reading.
 inline constexpr int32_t kNMBOpenRead = 1;
 

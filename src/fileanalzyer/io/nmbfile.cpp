@@ -142,11 +142,11 @@ bool CNMBFile::Open(const char* path, FileMode mode)
         return false;
     }
     Close();
-    m_cachedLength = -1;
+    m_cachedLength = kUnknownLength;
     m_path = path;
     m_shownName = std::string(m_path).erase(parts->secretBegin, parts->secretEnd - parts->secretBegin);
     m_fileHandle = m_adapter.openFile(m_systemHandle, std::string(parts->file).c_str(), kNMBOpenRead);
-    return m_adapter.isFileHandleValid(m_fileHandle) == 1;
+    return m_adapter.isFileHandleValid(m_fileHandle) == kNMBHandleOpen;
 }
 
 bool CNMBFile::Close()
@@ -163,7 +163,8 @@ bool CNMBFile::Close()
 
 bool CNMBFile::IsOpen() const
 {
-    return m_adapterLoaded && m_adapter.isFileHandleValid && m_adapter.isFileHandleValid(m_fileHandle) == 1;
+    return m_adapterLoaded && m_adapter.isFileHandleValid &&
+           m_adapter.isFileHandleValid(m_fileHandle) == kNMBHandleOpen;
 }
 
 bool CNMBFile::FileHandleValid() const
@@ -214,13 +215,13 @@ bool CNMBFile::WaitBeforeRetry(int attempt) const
 int64_t CNMBFile::GetLength()
 {
     if (!m_adapterLoaded) {
-        return -1;
+        return kUnknownLength;
     }
-    if (m_cachedLength != -1) {
+    if (m_cachedLength != kUnknownLength) {
         return m_cachedLength;
     }
     if (!m_adapter.seek || !m_adapter.tell || !FileHandleValid()) {
-        return -1;
+        return kUnknownLength;
     }
     const int64_t position = m_adapter.tell(m_fileHandle);
     m_adapter.seek(m_fileHandle, 0, static_cast<int32_t>(SeekOrigin::kEnd));

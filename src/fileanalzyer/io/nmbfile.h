@@ -72,7 +72,7 @@ private:
         NMBIsHandleValidFn isFileHandleValid = nullptr;
     };
 
-    // Whether the file handle is usable; the checks of Open and IsOpen ask for exactly 1.
+    // Whether the file handle is usable; the checks of Open and IsOpen ask for kNMBHandleOpen.
     bool FileHandleValid() const;
 
     // False when closing was asked for meanwhile.
@@ -82,7 +82,8 @@ private:
     Adapter m_adapter;
     std::string m_path;  // with its password, to open the file again
     std::string m_shownName;
-    int64_t m_cachedLength = -1;
+    static constexpr int64_t kUnknownLength = -1;
+    int64_t m_cachedLength = kUnknownLength;
     NMBHandle m_systemHandle = 0;
     NMBHandle m_fileHandle = 0;
     std::stop_token m_closing;
