@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/bytewriter.h"
+#include "support/files.h"
 #include "tessaro/tessaro.h"
 
 namespace Korvane::Tessaro::Test {
@@ -122,6 +123,18 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_ended;
     bool m_done = false;
+};
+
+// Bytes written to a file of their own, and the pass over it; the file lasts as long as the object.
+struct IndexedBytes {
+    IndexedBytes(const Bytes& bytes, FileOptions options) : file(bytes), host(file.Path(), std::move(options))
+    {
+    }
+
+    std::vector<int32_t> Field(int32_t TZ_FRAME_INFO::*field) const { return Column(host.frames, field); }
+
+    TempFile file;
+    FileHost host;
 };
 
 // What one TZ_IVSCallBack was given: a copy of the records.

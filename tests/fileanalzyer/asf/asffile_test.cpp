@@ -19,13 +19,8 @@ using Numbers = std::vector<int32_t>;
 // The preroll that FFmpeg writes, which the time stamps keep.
 constexpr int32_t kFfmpegPreroll = 3100;
 
-struct Indexed {
-    explicit Indexed(const Bytes& bytes) : file(bytes), host(file.Path(), {.streamType = TZ_STREAM_ASF}) {}
-
-    Numbers Field(int32_t TZ_FRAME_INFO::*field) const { return Column(host.frames, field); }
-
-    TempFile file;
-    FileHost host;
+struct Indexed : IndexedBytes {
+    explicit Indexed(const Bytes& bytes) : IndexedBytes(bytes, {.streamType = TZ_STREAM_ASF}) {}
 };
 
 Numbers ReadNumbers(const std::string& path)

@@ -20,11 +20,8 @@ constexpr uint32_t kCluster = 0x1F43B675;
 constexpr uint32_t kSeekHead = 0x114D9B74;
 constexpr uint32_t kSimpleBlock = 0xA3;
 
-struct Indexed {
-    explicit Indexed(const Bytes& bytes) : file(bytes), host(file.Path(), {.streamType = TZ_STREAM_MKV}) {}
-
-    TempFile file;
-    FileHost host;
+struct Indexed : IndexedBytes {
+    explicit Indexed(const Bytes& bytes) : IndexedBytes(bytes, {.streamType = TZ_STREAM_MKV}) {}
 };
 
 Bytes H264Track()

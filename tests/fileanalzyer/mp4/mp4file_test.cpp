@@ -16,16 +16,13 @@ namespace {
 
 using Numbers = std::vector<int32_t>;
 
-// The bytes as a file, and the pass over it.
-struct Indexed {
+// The callback gives `answer` for every frame.
+struct Indexed : IndexedBytes {
     explicit Indexed(const Bytes& bytes, int32_t answer = 0)
-        : file(bytes),
-          host(file.Path(),
-               {.streamType = TZ_STREAM_MP4, .onFrame = [answer](FileHost&, size_t) { return answer; }})
+        : IndexedBytes(
+              bytes, {.streamType = TZ_STREAM_MP4, .onFrame = [answer](FileHost&, size_t) { return answer; }})
     {
     }
-
-    Numbers Field(int32_t TZ_FRAME_INFO::*field) const { return Column(host.frames, field); }
 
     Numbers Offsets() const
     {
@@ -35,9 +32,6 @@ struct Indexed {
         }
         return offsets;
     }
-
-    TempFile file;
-    FileHost host;
 };
 
 // The media lie from offset 8 to 1000.
