@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -20,6 +21,12 @@ Bytes ReadFile(const std::string& path)
         throw std::runtime_error("cannot read " + path);
     }
     return bytes;
+}
+
+std::vector<int32_t> ReadNumbers(const std::string& path)
+{
+    std::ifstream listing(path);
+    return std::vector<int32_t>(std::istream_iterator<int32_t>(listing), {});
 }
 
 TempFile::TempFile(std::span<const uint8_t> bytes)

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "support/decoder.h"
@@ -22,12 +20,6 @@ constexpr int32_t kFfmpegPreroll = 3100;
 struct Indexed : IndexedBytes {
     explicit Indexed(const Bytes& bytes) : IndexedBytes(bytes, {.streamType = TZ_STREAM_ASF}) {}
 };
-
-Numbers ReadNumbers(const std::string& path)
-{
-    std::ifstream listing(path);
-    return Numbers(std::istream_iterator<int32_t>(listing), {});
-}
 
 // Video of 96 x 64 at 25 pictures a second, with G.711 beside H.264 and MS-MPEG4.
 struct RealFile {

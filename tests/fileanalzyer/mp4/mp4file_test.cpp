@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "base/datetime.h"
 #include "hestra/log.h"
@@ -98,10 +96,8 @@ TEST(Mp4File, IndexesWhatFfprobeSeesInRealFiles)
             EXPECT_EQ(info.timeStamp, static_cast<int32_t>(i) * 1000 / real.frameRate);
         }
 
-        std::ifstream listing(DataPath(name + ".sounds"));
-        Numbers lengths;
-        std::transform(std::istream_iterator<int32_t>(listing), {}, std::back_inserter(lengths),
-                       [](int32_t size) { return size + 7; });
+        Numbers lengths = ReadNumbers(DataPath(name + ".sounds"));
+        std::ranges::for_each(lengths, [](int32_t& size) { size += 7; });
         EXPECT_EQ(Column(GoodFrames(file.host.frames, TZ_FRAME_AUDIO), &TZ_FRAME_INFO::frameBodyLen),
                   lengths);
     }
