@@ -32,8 +32,10 @@ public:
     IUnknown(const IUnknown& other);
     IUnknown& operator=(const IUnknown& other);
 
-    // Ends the object's life, whatever its references.
+    // Ends the object's life, whatever its references; no pointer to it may be used after.
     virtual void destroy() = 0;
+
+    // The name and version of the component that implements the object. Any thread.
     virtual CVersion getVersion() const = 0;
 
     // Both give the number of references after the change; any thread.
@@ -53,14 +55,16 @@ public:
     IFactoryUnknown& operator=(const IFactoryUnknown&) = delete;
     virtual ~IFactoryUnknown();
 
-    // False when another factory holds the name already, or memory ran out.
+    // Registers this factory under a copy of `name`. False when the name is null, another factory holds it
+    // already, or memory ran out. Any thread.
     bool registerFactory(const char* name);
 
-    // False when this factory is not registered under the name.
+    // False when the name is null or this factory is not registered under it. Any thread.
     bool unregisterFactory(const char* name);
 };
 
-// The factory registered under `name`, or null. Any thread.
+// The factory registered under `name`; null for a null name or one that nobody holds. The factory stays valid
+// until its library unregisters it. Any thread.
 TZ_API IFactoryUnknown* findFactory(const char* name);
 
 // The same, as the factory interface that the caller expects: findFactory<ITessaro::IFactory>("Tessaro").
