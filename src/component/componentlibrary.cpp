@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "component/fileparserimpl.h"
+#include "component/localfactory.h"
 #include "component/tessaroimpl.h"
 
 namespace {
@@ -39,8 +40,10 @@ constexpr std::array<std::pair<int, const char*>, 10> kErrorTexts = {{
 extern "C" void initTessaroComponentLibrary(void)
 {
     try {
-        static const Tessaro::CTessaroImpl::CFactory streamFactory;
-        static const Tessaro::CFileParserImpl::CFactory fileFactory;
+        static const Tessaro::CLocalFactory<Tessaro::ITessaro, Tessaro::CTessaroImpl> streamFactory(
+            "Tessaro");
+        static const Tessaro::CLocalFactory<Tessaro::IFileParser, Tessaro::CFileParserImpl> fileFactory(
+            "FileParser");
         for (const auto& [code, text] : kErrorTexts) {
             Hestra::setErrorMessage(code, text);
         }

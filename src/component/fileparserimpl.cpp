@@ -159,13 +159,4 @@ MEDIA_FILE_INFO CFileParserImpl::FileInfo() const
     return m_fileInfo;
 }
 
-IFileParser* CFileParserImpl::CFactory::create(const flex_string& streamTypeName)
-{
-    try {
-        return new CFileParserImpl(streamTypeName);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
 }  // namespace Korvane::Tessaro

@@ -11,8 +11,6 @@ namespace Korvane::Tessaro {
 
 class CFileParserImpl final : public IFileParser {
 public:
-    class CFactory;
-
     // A name that is not a stream type leaves the type to detection.
     explicit CFileParserImpl(const flex_string& streamTypeName);
 
@@ -52,17 +50,6 @@ private:
 
     // Last, so that its worker is gone before the rest.
     CFileAnalyzer m_analyzer;
-};
-
-class CFileParserImpl::CFactory final : public IFileParser::IFactory {
-public:
-    static constexpr const char* kName = "FileParser";
-
-    CFactory() { registerFactory(kName); }
-    ~CFactory() override { unregisterFactory(kName); }
-
-    const char* getFactoryType() const override { return "Local"; }
-    IFileParser* create(const flex_string& streamTypeName) override;
 };
 
 }  // namespace Korvane::Tessaro

@@ -76,13 +76,4 @@ bool CTessaroImpl::setExtInfo(const char* name, const void* data, unsigned len)
     return StoreResult(m_stream.SetEncryptKey(TZ_ENCRYPT_AES, data, len));
 }
 
-ITessaro* CTessaroImpl::CFactory::create(const flex_string& streamTypeName)
-{
-    try {
-        return new CTessaroImpl(streamTypeName);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
 }  // namespace Korvane::Tessaro

@@ -8,8 +8,6 @@ namespace Korvane::Tessaro {
 
 class CTessaroImpl final : public ITessaro {
 public:
-    class CFactory;
-
     // A name that is not a stream type leaves the type to detection.
     explicit CTessaroImpl(const flex_string& streamTypeName);
 
@@ -27,17 +25,6 @@ private:
     ~CTessaroImpl() override = default;
 
     CStreamAnalyzer m_stream;
-};
-
-class CTessaroImpl::CFactory final : public ITessaro::IFactory {
-public:
-    static constexpr const char* kName = "Tessaro";
-
-    CFactory() { registerFactory(kName); }
-    ~CFactory() override { unregisterFactory(kName); }
-
-    const char* getFactoryType() const override { return "Local"; }
-    ITessaro* create(const flex_string& streamTypeName) override;
 };
 
 }  // namespace Korvane::Tessaro
