@@ -76,22 +76,22 @@ constexpr CodePair kStatuses[] = {
 constexpr CodePair kSignatureAlgorithms[] = {{0, 0}, {1, 1}};
 
 constexpr CodePair kErrors[] = {
-    {TZ_SUCCESS, 0},
-    {TZ_ERR_INVALID_HANDLE, 1},
-    {TZ_ERR_FILE_TYPE_UNSUPPORTED, 2},
-    {TZ_ERR_STREAM_TYPE_UNSUPPORTED, 2},
-    {TZ_ERR_NOT_RECOGNISED, 2},
-    {TZ_ERR_CREATE_THREAD, 3},
-    {TZ_ERR_CLOSE_THREAD, 3},
-    {TZ_ERR_NULL_PARAM, 4},
-    {TZ_ERR_INDEX_OUT_OF_RANGE, 4},
-    {TZ_ERR_FILE_OPEN, 5},
-    {TZ_ERR_FILE_SIZE_ZERO, 6},
-    {TZ_ERR_FILE_READ, 6},
-    {TZ_ERR_FILE_FORMAT, 7},
-    {TZ_ERR_BUFFER_OVERFLOW, 8},
-    {TZ_ERR_OUT_OF_MEMORY, 9},
-    {TZ_ERR_LIST_EMPTY, 10},
+    {TZ_SUCCESS, kComponentSuccess},
+    {TZ_ERR_INVALID_HANDLE, kComponentInvalidHandle},
+    {TZ_ERR_FILE_TYPE_UNSUPPORTED, kComponentStreamTypeUnsupported},
+    {TZ_ERR_STREAM_TYPE_UNSUPPORTED, kComponentStreamTypeUnsupported},
+    {TZ_ERR_NOT_RECOGNISED, kComponentStreamTypeUnsupported},
+    {TZ_ERR_CREATE_THREAD, kComponentThreadError},
+    {TZ_ERR_CLOSE_THREAD, kComponentThreadError},
+    {TZ_ERR_NULL_PARAM, kComponentParameterError},
+    {TZ_ERR_INDEX_OUT_OF_RANGE, kComponentParameterError},
+    {TZ_ERR_FILE_OPEN, kComponentFileOpenError},
+    {TZ_ERR_FILE_SIZE_ZERO, kComponentFileReadError},
+    {TZ_ERR_FILE_READ, kComponentFileReadError},
+    {TZ_ERR_FILE_FORMAT, kComponentStreamFormatError},
+    {TZ_ERR_BUFFER_OVERFLOW, kComponentBufferOverflow},
+    {TZ_ERR_OUT_OF_MEMORY, kComponentOutOfMemory},
+    {TZ_ERR_LIST_EMPTY, kComponentNothingToFetch},
 };
 
 constexpr size_t kBlockEntrySize = 16;

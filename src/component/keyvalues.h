@@ -32,7 +32,22 @@ inline bool IsSuccess(Result result)
     return result == TZ_SUCCESS;
 }
 
-// The component error code of a TZ_RESULT; 0 for a code that has none.
+// The components' error codes, as getLastError gives them.
+enum ComponentError : int {
+    kComponentSuccess = 0,
+    kComponentInvalidHandle = 1,
+    kComponentStreamTypeUnsupported = 2,
+    kComponentThreadError = 3,
+    kComponentParameterError = 4,
+    kComponentFileOpenError = 5,
+    kComponentFileReadError = 6,
+    kComponentStreamFormatError = 7,
+    kComponentBufferOverflow = 8,
+    kComponentOutOfMemory = 9,
+    kComponentNothingToFetch = 10,
+};
+
+// The component error code of a TZ_RESULT; kComponentSuccess for a code that has none.
 int ToExternalError(Result result);
 
 }  // namespace Korvane::Tessaro
