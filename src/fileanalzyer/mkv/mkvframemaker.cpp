@@ -1,14 +1,11 @@
 #include "fileanalzyer/mkv/mkvframemaker.h"
 
 #include "avocet/h264syntax.h"
-#include "base/startcode.h"
+#include "streamanalzyer/es/mpeg4esparser.h"
 #include "streamanalzyer/lengthprefix.h"
 
 namespace Korvane::Tessaro {
 namespace {
-
-constexpr uint8_t kVopStartCode = 0xB6;
-constexpr uint8_t kIntraVop = 0;
 
 // An encoder may put SEI or a delimiter before the slices of a key frame, or repeat its parameter sets.
 bool IsH264KeyFrame(ByteSpan stored)
@@ -21,14 +18,6 @@ bool IsH264KeyFrame(ByteSpan stored)
         first = false;
     });
     return key;
-}
-
-// The coding type follows the VOP's start code (ISO/IEC 14496-2, 6.2.5), which may follow other headers.
-bool IsMpeg4KeyFrame(ByteSpan stored)
-{
-    const size_t at = FindWord(stored, 0, StartCode(kVopStartCode));
-    const ByteSpan type = at == kNotFound ? ByteSpan() : Slice(stored, at + sizeof(uint32_t), 1);
-    return !type.empty() && Bits(type[0], 6, 2) == kIntraVop;
 }
 
 }  // namespace
@@ -67,7 +56,7 @@ void CMKVFrameMaker::MakeVideo(const Track_INFO& track, ByteSpan stored, TZ_FRAM
 {
     const ByteSpan header = track.codecHeader;
     const bool h264 = track.nEncodeType == TZ_VIDEO_H264;
-    const bool key = h264 ? IsH264KeyFrame(stored) : IsMpeg4KeyFrame(stored);
+    const bool key = h264 ? IsH264KeyFrame(stored) : Mpeg4::PictureTypeOf(stored) == TZ_SUBTYPE_I;
     frame.frameSubType = key ? TZ_SUBTYPE_I : TZ_SUBTYPE_P;
 
     m_frame.Append(header);

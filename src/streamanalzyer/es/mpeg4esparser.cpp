@@ -130,12 +130,16 @@ int CMPEG4ESParser::ParseFrameInfo(ByteSpan data, TZ_FRAME_INFO& frame)
     return kNotParsed;
 }
 
+int32_t Mpeg4::PictureTypeOf(ByteSpan data)
+{
+    constexpr std::array<int32_t, 4> kTypes = {TZ_SUBTYPE_I, TZ_SUBTYPE_P, TZ_SUBTYPE_B, TZ_SUBTYPE_P};
+    const ByteSpan vop = Slice(data, FindWord(data, 0, StartCode(kVop)));
+    return vop.size() > sizeof(uint32_t) ? kTypes[Bits(vop[sizeof(uint32_t)], 6, 2)] : TZ_SUBTYPE_NONE;
+}
+
 int32_t CMPEG4ESParser::GetFrameType(ByteSpan data) const
 {
-    // By vop_coding_type; a sprite is predicted too.
-    constexpr std::array<int32_t, 4> kTypes = {TZ_SUBTYPE_I, TZ_SUBTYPE_P, TZ_SUBTYPE_B, TZ_SUBTYPE_P};
-    const ByteSpan vop = Slice(data, FindWord(data, 0, StartCode(Mpeg4::kVop)));
-    return vop.size() > sizeof(uint32_t) ? kTypes[Bits(vop[sizeof(uint32_t)], 6, 2)] : TZ_SUBTYPE_NONE;
+    return Mpeg4::PictureTypeOf(data);
 }
 
 bool CMPEG4ESParser::ParsePrivateFrameRate(ByteSpan layer, TZ_FRAME_INFO& frame)

@@ -24,6 +24,10 @@ enum UnitId : uint8_t {
 // Stream parsers look for a frame's headers in so many of its bytes.
 inline constexpr size_t kHeaderWindow = 100;
 
+// The picture type of the first VOP, which other headers may precede, by its vop_coding_type (ISO/IEC
+// 14496-2, 6.2.5): a sprite counts as predicted. TZ_SUBTYPE_NONE without a VOP.
+int32_t PictureTypeOf(ByteSpan data);
+
 }  // namespace Mpeg4
 
 class CMPEG4ESParser final : public CESParser {
