@@ -1,16 +1,23 @@
 #include "fileanalzyer/asf/codecheaderinserter.h"
 
+#include "base/bytereader.h"
+#include "base/startcode.h"
+#include "streamanalzyer/es/mpeg4esparser.h"
+
 namespace Korvane::Tessaro {
 namespace {
 
 constexpr size_t kSmallKeyFrameLimit = 100;
-constexpr uint8_t kShortStartCode[] = {0x00, 0x00, 0x01};
-constexpr uint8_t kVisualObjectSequence[] = {0x00, 0x00, 0x01, 0xB0};
-constexpr uint8_t kVideoObject[] = {0x00, 0x00, 0x01, 0x00};
 
 // nal_ref_idc 3, nal_unit_type 1 (ISO/IEC 14496-10, 7.3.1).
 constexpr uint8_t kNonIdrSliceHeader = 0x61;
-constexpr size_t kNalHeaderPosition = sizeof(kShortStartCode);
+constexpr size_t kNalHeaderPosition = kPrefixSize;
+
+// The first four bytes as a big-endian word; 0 when there are fewer.
+uint32_t FirstWord(ByteSpan picture)
+{
+    return CByteReader(picture).U32BE();
+}
 
 ByteSpan Prefixed(ByteSpan prefix, ByteSpan picture, CFrameCopyList& copies)
 {
@@ -43,8 +50,9 @@ ByteSpan CCodecHeaderInserter::Insert(int64_t offset, ByteSpan picture, bool key
                                       CFrameCopyList& copies) const
 {
     if (m_header.VideoEncodeType() == TZ_VIDEO_MPEG4) {
+        const uint32_t first = FirstWord(picture);
         const bool ownHeader =
-            StartsWith(picture, kVisualObjectSequence) || StartsWith(picture, kVideoObject);
+            first == StartCode(Mpeg4::kSequence) || first == StartCode(Mpeg4::kFirstObject);
         return keyFrame && !ownHeader && !m_header.CodecPrivate().empty()
                    ? Prefixed(m_header.CodecPrivate(), picture, copies)
                    : picture;
@@ -56,7 +64,7 @@ ByteSpan CCodecHeaderInserter::Insert(int64_t offset, ByteSpan picture, bool key
         return Prefixed(m_keyFrame, picture, copies);
     }
     // A four-byte start code would lose its last byte.
-    if (picture.size() > kNalHeaderPosition && StartsWith(picture, kShortStartCode)) {
+    if (picture.size() > kNalHeaderPosition && HasStartCodePrefix(FirstWord(picture))) {
         const MutableByteSpan copy = copies.Add(picture);
         copy[kNalHeaderPosition] = kNonIdrSliceHeader;
         return copy;
