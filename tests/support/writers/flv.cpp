@@ -1,6 +1,7 @@
 #include "support/writers/flv.h"
 
 #include "support/nalwriter.h"
+#include "support/writers/adts.h"
 #include "tessaro/tessaro.h"
 
 namespace Korvane::Tessaro::Test {
@@ -68,7 +69,7 @@ Sample WriteFlv(const Clip& clip)
         }
         time += 40;
         const Bytes sound = Filler(198, time);
-        sample.audio.push_back(Join({FromHex("FF F1 50 80 19 BF FC"), sound}));
+        sample.audio.push_back(Join({AdtsHeader(sound.size()), sound}));
         stream.Add(FlvAvcTag(isKeyFrame, units, time))
             .Add(FlvAudioTag(Join({FromHex("AF 01"), sound}), time));
     }

@@ -1,5 +1,6 @@
 #include "support/writers/mkv.h"
 
+#include "support/writers/adts.h"
 #include "support/writers/stored.h"
 #include "tessaro/tessaro.h"
 
@@ -42,18 +43,6 @@ void LaceSizes(ByteWriter& out, const std::vector<Bytes>& frames, MkvLacing laci
                       static_cast<uint64_t>(std::ssize(frames[i]) - std::ssize(frames[i - 1]) + 8191));
         }
     }
-}
-
-Bytes AdtsHeader(size_t payloadSize)
-{
-    const size_t length = payloadSize + 7;
-    return ByteWriter()
-        .Add({0xFF, 0xF1, 0x50})
-        .U8(0x80 | length >> 11)
-        .U8(length >> 3 & 0xFF)
-        .U8((length & 7) << 5 | 0x1F)
-        .U8(0xFC)
-        .Take();
 }
 
 }  // namespace
