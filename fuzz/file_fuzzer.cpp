@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "fileanalzyer/ifileanalzyer.h"
+#include "fileanalzyer/fileanalyzer.h"
 #include "fileanalzyer/io/filereader.h"
 #include "fuzzinput.h"
 #include "streamanalzyer/streamtypedetector.h"
@@ -69,8 +69,7 @@ public:
     int32_t OnIndex(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& frame) override
     {
         Test::Frame copy(frame);
-        if (frame.valid == TZ_STATUS_OK || frame.valid == TZ_STATUS_BODY_CHECK ||
-            frame.valid == TZ_STATUS_BAD_PICTURE) {
+        if (IsIndexable(frame)) {
             index.push_back({position, frame, std::move(copy)});
         }
         return 0;
@@ -104,21 +103,6 @@ public:
     std::vector<Entry> index;
 };
 
-// As the file parser does it: the whole file first, then once more with its end known.
-int32_t Detect(ByteSpan bytes)
-{
-    CStreamTypeDetector detector;
-    CLogicData probe;
-    probe.SetData(bytes);
-    int32_t streamType = detector.Detect(probe);
-    if (streamType == TZ_STREAM_UNKNOWN) {
-        probe.SetData({});
-        probe.MarkEndOfFile();
-        streamType = detector.Detect(probe);
-    }
-    return streamType;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -127,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const ByteSpan bytes(data + Fuzz::kFileHeaderSize, size - Fuzz::kFileHeaderSize);
-    const int32_t streamType = data[0] != TZ_STREAM_UNKNOWN ? data[0] : Detect(bytes);
+    const auto file = std::make_shared<CMemoryFile>(bytes);
+    const int32_t streamType = data[0] != TZ_STREAM_UNKNOWN ? data[0] : DetectFileFormat(file);
     const auto analyzer = CStreamTypeDetector::CreateFileAnalyzer(streamType);
     if (!analyzer) {
         return 0;
@@ -141,7 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         analyzer->SetEncryptKey(TZ_ENCRYPT_NONE, {});
     }
     CIndexSink sink;
-    const auto file = std::make_shared<CMemoryFile>(bytes);
     if ((pass & Fuzz::kSliceBits) == 0) {
         (void)analyzer->ParseFile(file, sink);
     } else {

@@ -11,7 +11,9 @@ namespace {
 constexpr size_t kDetectionBlockSize = kMiB;
 constexpr uint32_t kComplete = 100;
 
-int32_t DetectFormat(const FilePtr& file)
+}  // namespace
+
+int32_t DetectFileFormat(const FilePtr& file)
 {
     const auto block = std::make_unique_for_overwrite<uint8_t[]>(kDetectionBlockSize);
     CFileReader reader(file);
@@ -35,14 +37,11 @@ int32_t DetectFormat(const FilePtr& file)
     return streamType;
 }
 
-// A frame that failed a checksum is still evidence; one that could not be cut is not a frame.
 bool IsIndexable(const TZ_FRAME_INFO& frame)
 {
     return frame.valid == TZ_STATUS_OK || frame.valid == TZ_STATUS_BODY_CHECK ||
            frame.valid == TZ_STATUS_BAD_PICTURE;
 }
-
-}  // namespace
 
 void CFileAnalyzer::SetSliceRange(int64_t start, int64_t length)
 {
@@ -92,7 +91,7 @@ Result CFileAnalyzer::Start(int32_t streamType, const char* path)
         return TZ_ERR_FILE_OPEN;
     }
     auto analyzer = CStreamTypeDetector::CreateFileAnalyzer(
-        streamType != TZ_STREAM_UNKNOWN ? streamType : DetectFormat(m_file));
+        streamType != TZ_STREAM_UNKNOWN ? streamType : DetectFileFormat(m_file));
     if (!analyzer) {
         return TZ_ERR_STREAM_TYPE_UNSUPPORTED;
     }

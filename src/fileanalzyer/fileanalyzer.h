@@ -8,6 +8,14 @@
 
 namespace Korvane::Tessaro {
 
+// The format of a file, as a pass recognises it: block after block from the start, then once more with the
+// end known. TZ_STREAM_UNKNOWN when nothing matches.
+int32_t DetectFileFormat(const FilePtr& file);
+
+// Whether the index keeps a frame. A frame that failed a checksum is still evidence; one that could not be
+// cut is not a frame.
+bool IsIndexable(const TZ_FRAME_INFO& frame);
+
 struct FileCallBacks {
     TZ_IndexCallBack onIndex = nullptr;
     TZ_FileInfoCallBack onFileInfo = nullptr;
