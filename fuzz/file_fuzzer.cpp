@@ -129,8 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((pass & Fuzz::kSliceBits) == 0) {
         (void)analyzer->ParseFile(file, sink);
     } else {
-        const int64_t start = (pass & 0x0F) * Fuzz::kSliceStartUnit;
-        const int64_t length = ((pass & Fuzz::kSliceBits) >> 4) * Fuzz::kSliceLengthUnit;
+        const int64_t start = (pass & Fuzz::kSliceStartBits) * Fuzz::kSliceStartUnit;
+        const int64_t length =
+            ((pass & Fuzz::kSliceBits) >> Fuzz::kSliceLengthShift) * Fuzz::kSliceLengthUnit;
         (void)analyzer->ParseFileSegment(file, sink, start, length == 0 ? INT64_MAX : length);
     }
     for (const size_t n : sink.Served()) {

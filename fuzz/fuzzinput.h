@@ -18,6 +18,8 @@ inline constexpr size_t kFileHeaderSize = 2;
 // The pass code: bits 0-3 times the unit give where a slice begins, bits 4-6 times theirs its length (0: to
 // the end); both 0 index the whole file. Bit 7 gives the analyzer a key.
 inline constexpr uint8_t kSliceBits = 0x7F;
+inline constexpr uint8_t kSliceStartBits = 0x0F;
+inline constexpr int kSliceLengthShift = 4;
 inline constexpr int64_t kSliceStartUnit = 509;
 inline constexpr int64_t kSliceLengthUnit = 4093;
 inline constexpr uint8_t kKeyBit = 0x80;
