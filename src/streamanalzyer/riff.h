@@ -3,6 +3,8 @@
 //     chunk         id, u32 size, that many bytes, a pad byte when the size is odd
 //     RIFF, LIST    chunks that hold a four-character type and further chunks
 //     WAVEFORMAT    u16 tag, u16 channels, u32 rate, u32 bytes a second, u16 block size, u16 bits a sample
+//     BITMAPINFO    u32 size, s32 width, s32 height, u16 planes, u16 bits a pixel, FourCC compression,
+//                   five u32 that no reader here needs
 #pragma once
 
 #include "base/bytereader.h"
@@ -39,6 +41,19 @@ struct WaveFormat {
     int32_t samplesPerSec = 0;
     uint16_t blockSize = 0;
     uint16_t bitsPerSample = 0;
+};
+
+struct BitmapInfo {
+    static constexpr size_t kSize = 40;
+
+    explicit BitmapInfo(CByteReader reader)
+        : width(reader.At(4).S32LE()), height(reader.S32LE()), compression(reader.At(16).U32BE())
+    {
+    }
+
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t compression = 0;  // big-endian, as FourCC() gives it
 };
 
 }  // namespace Korvane::Tessaro

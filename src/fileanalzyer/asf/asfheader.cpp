@@ -28,7 +28,7 @@ constexpr uint16_t kStreamNumberMask = 0x7F;
 // Encoded width and height, a flags byte and a format size, then the BITMAPINFOHEADER. Audio has a
 // WAVEFORMATEX, whose last field is the size of what follows.
 constexpr size_t kBitmapInfoOffset = 11;
-constexpr size_t kVideoInfoSize = kBitmapInfoOffset + 40;
+constexpr size_t kVideoInfoSize = kBitmapInfoOffset + BitmapInfo::kSize;
 constexpr size_t kWaveFormatSize = 18;
 
 constexpr uint16_t kDefaultBitsPerSample = 16;
@@ -103,10 +103,10 @@ void CASFHeaderInfo::ParseStreamProperties(CByteReader object)
     const uint32_t number = object.At(kStreamFlagsOffset).U16LE() & kStreamNumberMask;
     const ByteSpan typeSpecific = object.At(kStreamPropertiesFixedSize).Bytes(typeSpecificLength);
     if (StartsWith(streamType, kVideoMedia) && typeSpecific.size() >= kVideoInfoSize) {
-        CByteReader bitmap(typeSpecific.subspan(kBitmapInfoOffset));
-        m_width = bitmap.At(4).S32LE();
-        m_height = bitmap.S32LE();
-        m_encodeType = ASFFourCCToEncodeType(bitmap.At(16).U32BE());
+        const BitmapInfo bitmap(CByteReader(typeSpecific.subspan(kBitmapInfoOffset)));
+        m_width = bitmap.width;
+        m_height = bitmap.height;
+        m_encodeType = ASFFourCCToEncodeType(bitmap.compression);
         m_videoStream = number;
         if (m_codecPrivate.empty()) {
             const ByteSpan codecData = typeSpecific.subspan(kVideoInfoSize);

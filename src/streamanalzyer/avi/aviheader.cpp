@@ -32,8 +32,9 @@ AviVideoStream ReadVideoStream(CByteReader header, CByteReader format)
     video.codec = MapCode(kVideoCodecs, ToUpperCase(header.At(4).U32BE()));
     const uint32_t scale = header.At(20).U32LE();
     video.frameRate = scale == 0 ? 0 : static_cast<int32_t>(header.U32LE() / scale);
-    video.width = format.At(4).S32LE();
-    video.height = format.S32LE();
+    const BitmapInfo bitmap(format);
+    video.width = bitmap.width;
+    video.height = bitmap.height;
     return video;
 }
 
