@@ -11,6 +11,9 @@ namespace Korvane::Tessaro::Test {
 
 using Bytes = std::vector<uint8_t>;
 
+// One field of many records, or the numbers listed beside a test file.
+using Numbers = std::vector<int32_t>;
+
 class ByteWriter {
 public:
     ByteWriter& U8(uint64_t value) { return BigEndian(value, 1); }

@@ -23,10 +23,10 @@ Bytes ReadFile(const std::string& path)
     return bytes;
 }
 
-std::vector<int32_t> ReadNumbers(const std::string& path)
+Numbers ReadNumbers(const std::string& path)
 {
     std::ifstream listing(path);
-    return std::vector<int32_t>(std::istream_iterator<int32_t>(listing), {});
+    return Numbers(std::istream_iterator<int32_t>(listing), {});
 }
 
 TempFile::TempFile(std::span<const uint8_t> bytes)

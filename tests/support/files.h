@@ -14,7 +14,7 @@ std::string DataPath(std::string_view name);
 Bytes ReadFile(const std::string& path);
 
 // The whole numbers of a text file, apart by white space; as many as stand before anything else.
-std::vector<int32_t> ReadNumbers(const std::string& path);
+Numbers ReadNumbers(const std::string& path);
 
 inline Bytes ReadData(std::string_view name)
 {

@@ -72,9 +72,9 @@ Frames GoodFrames(const Frames& frames, int32_t frameType)
     return good;
 }
 
-std::vector<int32_t> Column(const Frames& frames, int32_t TZ_FRAME_INFO::*field)
+Numbers Column(const Frames& frames, int32_t TZ_FRAME_INFO::*field)
 {
-    std::vector<int32_t> values;
+    Numbers values;
     for (const Frame& frame : frames) {
         values.push_back(frame.info.*field);
     }

@@ -40,7 +40,7 @@ std::ostream& operator<<(std::ostream& stream, const Frame& frame);
 Frames GoodFrames(const Frames& frames, int32_t frameType);
 
 // One field of each record: Column(frames, &TZ_FRAME_INFO::valid).
-std::vector<int32_t> Column(const Frames& frames, int32_t TZ_FRAME_INFO::*field);
+Numbers Column(const Frames& frames, int32_t TZ_FRAME_INFO::*field);
 
 Bytes JoinBodies(const Frames& frames);
 
@@ -131,7 +131,7 @@ struct IndexedBytes {
     {
     }
 
-    std::vector<int32_t> Field(int32_t TZ_FRAME_INFO::*field) const { return Column(host.frames, field); }
+    Numbers Field(int32_t TZ_FRAME_INFO::*field) const { return Column(host.frames, field); }
 
     TempFile file;
     FileHost host;

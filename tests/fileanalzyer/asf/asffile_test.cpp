@@ -12,8 +12,6 @@
 namespace Korvane::Tessaro::Test {
 namespace {
 
-using Numbers = std::vector<int32_t>;
-
 // The preroll that FFmpeg writes, which the time stamps keep.
 constexpr int32_t kFfmpegPreroll = 3100;
 

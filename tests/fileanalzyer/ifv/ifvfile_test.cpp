@@ -10,8 +10,6 @@
 namespace Korvane::Tessaro::Test {
 namespace {
 
-using Numbers = std::vector<int32_t>;
-
 constexpr size_t kSizeField = 16;
 constexpr size_t kCountField = 28;
 constexpr size_t kTotalLengthField = 60;

@@ -14,8 +14,6 @@
 namespace Korvane::Tessaro::Test {
 namespace {
 
-using Numbers = std::vector<int32_t>;
-
 constexpr uint32_t kCluster = 0x1F43B675;
 constexpr uint32_t kSeekHead = 0x114D9B74;
 constexpr uint32_t kSimpleBlock = 0xA3;

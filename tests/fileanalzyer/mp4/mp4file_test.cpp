@@ -12,8 +12,6 @@
 namespace Korvane::Tessaro::Test {
 namespace {
 
-using Numbers = std::vector<int32_t>;
-
 // The callback gives `answer` for every frame.
 struct Indexed : IndexedBytes {
     explicit Indexed(const Bytes& bytes, int32_t answer = 0)

@@ -9,8 +9,6 @@
 namespace Korvane::Tessaro::Test {
 namespace {
 
-using Numbers = std::vector<int32_t>;
-
 TEST(RawStream, FramesDecodeToThePicturesOfTheSource)
 {
     if (!CanDecode()) {
