@@ -14,27 +14,24 @@
 namespace Korvane::Tessaro::Test {
 namespace {
 
-constexpr uint32_t kCluster = 0x1F43B675;
-constexpr uint32_t kSeekHead = 0x114D9B74;
-constexpr uint32_t kSimpleBlock = 0xA3;
-
 struct Indexed : IndexedBytes {
     explicit Indexed(const Bytes& bytes) : IndexedBytes(bytes, {.streamType = TZ_STREAM_MKV}) {}
 };
 
 Bytes H264Track()
 {
-    return MkvTracks({{1, "V_MPEG4/ISO/AVC", FromHex("01 42 00 0A FF E1 0002 6742 01 0002 68CE"),
-                       MkvElement(0xE0, Join({MkvUnsigned(0xB0, 16), MkvUnsigned(0xBA, 16)}))}});
+    return MkvTracks(
+        {{1, "V_MPEG4/ISO/AVC", FromHex("01 42 00 0A FF E1 0002 6742 01 0002 68CE"),
+          MkvElement(kMkvVideo, Join({MkvUnsigned(kMkvPixelWidth, 16), MkvUnsigned(kMkvPixelHeight, 16)}))}});
 }
 
 Bytes Cluster(const std::vector<Bytes>& blocks)
 {
     Bytes data;
     for (const Bytes& block : blocks) {
-        data = Join({data, MkvElement(kSimpleBlock, block)});
+        data = Join({data, MkvElement(kMkvSimpleBlock, block)});
     }
-    return MkvElement(kCluster, data);
+    return MkvElement(kMkvCluster, data);
 }
 
 TEST(Ebml, ReadsNumbersOfEveryLength)
@@ -108,30 +105,33 @@ TEST(MkvCluster, ResolvesEachKindOfLacing)
 
 TEST(MkvTracks, ReadsCodecsAndAudioSettings)
 {
-    const auto audio = [](const Bytes& children) { return MkvElement(0xE1, children); };
+    const auto audio = [](const Bytes& children) { return MkvElement(kMkvAudio, children); };
     const struct {
         std::string codecId;
         Bytes settings;
         Numbers expected;  // type, encode type, rate, channels, bits
     } cases[] = {
         {"V_MPEG4/ISO/AVC", {}, {0, TZ_VIDEO_H264, 0, 0, 0}},
-        {"V_MPEG4/ISO/ASP", MkvElement(0xE0, {}), {1, TZ_VIDEO_MPEG4, 0, 0, 0}},
+        {"V_MPEG4/ISO/ASP", MkvElement(kMkvVideo, {}), {1, TZ_VIDEO_MPEG4, 0, 0, 0}},
         {std::string("V_MPEG4/ISO/AVC\0\0", 17), {}, {0, TZ_VIDEO_H264, 0, 0, 0}},
         {"V_MPEG4/ISO", {}, {0, TZ_ENCODE_NONE, 0, 0, 0}},
         {"", {}, {0, TZ_ENCODE_NONE, 0, 0, 0}},
         {"V_VP9", {}, {0, TZ_ENCODE_NONE, 0, 0, 0}},
         {"A_AAC/MPEG4/LC", audio({}), {2, TZ_AUDIO_AAC, 8000, 1, 16}},
-        {"A_MPEG/L3", audio(MkvElement(0xB5, FromHex("472C4400"))), {2, TZ_AUDIO_MP3, 44100, 1, 16}},
+        {"A_MPEG/L3",
+         audio(MkvElement(kMkvSamplingFrequency, FromHex("472C4400"))),
+         {2, TZ_AUDIO_MP3, 44100, 1, 16}},
         {"A_MS/ACM",
-         audio(MkvElement(0xB5, FromHex("40D588A0 00000000"))),
+         audio(MkvElement(kMkvSamplingFrequency, FromHex("40D588A0 00000000"))),
          {2, TZ_AUDIO_G711A, 22050, 1, 16}},
         {"A_PCM/INT/LIT",
-         audio(Join({MkvElement(0xB5, FromHex("483B8000")), MkvUnsigned(0x9F, 2), MkvUnsigned(0x6264, 24)})),
+         audio(Join({MkvElement(kMkvSamplingFrequency, FromHex("483B8000")), MkvUnsigned(kMkvChannels, 2),
+                     MkvUnsigned(kMkvBitDepth, 24)})),
          {2, TZ_AUDIO_PCM8, 8000, 2, 24}},
         {"A_AAC",
-         audio(MkvElement(0xB5, FromHex("7FC00000"))),
+         audio(MkvElement(kMkvSamplingFrequency, FromHex("7FC00000"))),
          {2, TZ_AUDIO_AAC, 8000, 1, 16}},  // not a number
-        {"A_AAC", Join({audio({}), MkvUnsigned(0x83, 1)}), {1, TZ_AUDIO_AAC, 8000, 1, 16}},
+        {"A_AAC", Join({audio({}), MkvUnsigned(kMkvTrackType, 1)}), {1, TZ_AUDIO_AAC, 8000, 1, 16}},
     };
     for (const auto& c : cases) {
         const Bytes tracks = MkvTracks({{7, c.codecId, {}, c.settings}});
@@ -270,9 +270,9 @@ TEST(MkvFile, IndexesEveryClusterAroundTracksThatComeLate)
         Cluster({MkvBlockData(1, {FromHex("00000002 6588")}), MkvBlockData(1, {FromHex("00000002 4188")})});
     // The seek head names the Tracks at the end, counted from the start of the Segment's data.
     const auto seekHead = [](size_t tracks) {
-        return MkvElement(
-            kSeekHead,
-            MkvElement(0x4DBB, Join({MkvElement(0x53AB, FromHex("1654AE6B")), MkvUnsigned(0x53AC, tracks)})));
+        return MkvElement(kMkvSeekHead,
+                          MkvElement(kMkvSeek, Join({MkvElement(kMkvSeekId, FromHex("1654AE6B")),
+                                                     MkvUnsigned(kMkvSeekPosition, tracks)})));
     };
     const size_t tracks = seekHead(0).size() + 2 * cluster.size();
     const Indexed file(MkvFile({seekHead(tracks), cluster, cluster, H264Track()}));
@@ -290,7 +290,7 @@ TEST(MkvFile, IndexesClustersOfUnknownSize)
     };
     const Bytes key = MkvBlockData(1, {FromHex("00000002 6588")});
     const Bytes picture = MkvBlockData(1, {FromHex("00000002 4188")});
-    const Bytes cues = MkvElement(0x1C53BB6B, MkvElement(0xBB, {}));
+    const Bytes cues = MkvElement(kMkvCues, MkvElement(kMkvCuePoint, {}));
     const Indexed file(MkvFile({H264Track(), unknownSize(Cluster({key, picture})), Cluster({picture}),
                                 unknownSize(Cluster({key, picture})), cues}));
     EXPECT_EQ(Column(file.host.frames, &TZ_FRAME_INFO::frameSubType), Numbers({0, 1, 1, 0, 1}));
@@ -316,7 +316,7 @@ TEST(MkvFile, IndexesWhatIsThereAndSaysWhatIsNot)
         {"junk after the Segment", Join({good, Filler(3)}), all, TZ_ERR_FILE_FORMAT},
         {"an EBML header alone", ebmlHeader, 0, TZ_SUCCESS},
         {"a Void before the Segment",
-         Join({ebmlHeader, MkvElement(0xEC, Bytes(4)), Bytes(good.begin() + 16, good.end())}), 0,
+         Join({ebmlHeader, MkvElement(kMkvVoid, Bytes(4)), Bytes(good.begin() + 16, good.end())}), 0,
          TZ_ERR_FILE_FORMAT},
         {"a Segment still being written", Bytes(unknownSize.begin(), unknownSize.end() - 100), all - 1,
          TZ_ERR_FILE_FORMAT},
@@ -337,12 +337,13 @@ TEST(MkvFile, IndexesAClusterOfAnySize)
     Bytes blocks;
     for (int i = 0; i < 4; ++i) {
         const Bytes picture = MkvBlockData(1, {FromHex("00000002 4188")});
-        blocks = Join({blocks, MkvElement(kSimpleBlock, picture),
-                       MkvElement(kSimpleBlock, MkvBlockData(2, {Filler(1024 * 1024)}))});
+        blocks = Join({blocks, MkvElement(kMkvSimpleBlock, picture),
+                       MkvElement(kMkvSimpleBlock, MkvBlockData(2, {Filler(1024 * 1024)}))});
     }
-    const Bytes tracks = MkvTracks({{1, "V_MPEG4/ISO/AVC", {}, MkvElement(0xE0, {})}, {2, "V_VP9", {}, {}}});
+    const Bytes tracks =
+        MkvTracks({{1, "V_MPEG4/ISO/AVC", {}, MkvElement(kMkvVideo, {})}, {2, "V_VP9", {}, {}}});
     const Indexed file(
-        MkvFile({tracks, MkvElement(kCluster, blocks), Cluster({MkvBlockData(1, {Bytes(6)})})}));
+        MkvFile({tracks, MkvElement(kMkvCluster, blocks), Cluster({MkvBlockData(1, {Bytes(6)})})}));
     EXPECT_EQ(Column(file.host.frames, &TZ_FRAME_INFO::frameType), Numbers({1, 0, 1, 0, 1, 0, 1, 0, 1}));
     EXPECT_EQ(file.host.frames[6].data, FromHex("00000001 4188"));
     EXPECT_EQ(file.host.frames[7].data, Bytes());

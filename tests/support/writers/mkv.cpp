@@ -7,9 +7,6 @@
 namespace Korvane::Tessaro::Test {
 namespace {
 
-constexpr uint32_t kSegment = 0x18538067;
-constexpr uint32_t kTracks = 0x1654AE6B;
-constexpr uint32_t kCluster = 0x1F43B675;
 constexpr uint8_t kPicturesPerCluster = 5;
 constexpr uint8_t kAacConfig[] = {0x12, 0x10};  // LC, 44100 Hz, two channels
 
@@ -69,12 +66,12 @@ Bytes MkvTracks(const std::vector<MkvTrack>& tracks)
     ByteWriter entries;
     for (const MkvTrack& track : tracks) {
         const Bytes codecPrivate =
-            track.codecPrivate.empty() ? Bytes() : MkvElement(0x63A2, track.codecPrivate);
-        entries.Add(
-            MkvElement(0xAE, Join({MkvUnsigned(0xD7, track.number), MkvElement(0x86, FromText(track.codecId)),
-                                   codecPrivate, track.settings})));
+            track.codecPrivate.empty() ? Bytes() : MkvElement(kMkvCodecPrivate, track.codecPrivate);
+        entries.Add(MkvElement(kMkvTrackEntry, Join({MkvUnsigned(kMkvTrackNumber, track.number),
+                                                     MkvElement(kMkvCodecId, FromText(track.codecId)),
+                                                     codecPrivate, track.settings})));
     }
-    return MkvElement(kTracks, entries.Take());
+    return MkvElement(kMkvTracks, entries.Take());
 }
 
 Bytes MkvBlockData(uint8_t track, const std::vector<Bytes>& frames, MkvLacing lacing)
@@ -93,41 +90,45 @@ Bytes MkvBlockData(uint8_t track, const std::vector<Bytes>& frames, MkvLacing la
 
 Bytes MkvFile(const std::vector<Bytes>& children)
 {
-    const Bytes header = MkvElement(0x1A45DFA3, MkvElement(0x4282, FromText("matroska")));
+    const Bytes header = MkvElement(kMkvEbmlHeader, MkvElement(kMkvDocType, FromText("matroska")));
     ByteWriter segment;
     for (const Bytes& child : children) {
         segment.Add(child);
     }
-    return Join({header, MkvElement(kSegment, segment.Take())});
+    return Join({header, MkvElement(kMkvSegment, segment.Take())});
 }
 
 Sample WriteMkv(const Clip& clip)
 {
     const StoredClip stored = StoreH264(clip);
-    const Bytes size = Join({MkvUnsigned(0xB0, clip[0].width), MkvUnsigned(0xBA, clip[0].height)});
-    const Bytes audio = Join({MkvUnsigned(0x9F, 2), MkvElement(0xB5, FromHex("40E58880 00000000"))});
+    const Bytes size =
+        Join({MkvUnsigned(kMkvPixelWidth, clip[0].width), MkvUnsigned(kMkvPixelHeight, clip[0].height)});
+    const Bytes audio =
+        Join({MkvUnsigned(kMkvChannels, 2), MkvElement(kMkvSamplingFrequency, FromHex("40E58880 00000000"))});
     std::vector<Bytes> children = {
-        MkvElement(0xEC, Bytes(20)),  // Void
-        MkvTracks(
-            {{1, "V_MPEG4/ISO/AVC", stored.codecRecord, MkvElement(0xE0, size)},
-             {2, "A_AAC", Bytes(std::begin(kAacConfig), std::end(kAacConfig)), MkvElement(0xE1, audio)}}),
+        MkvElement(kMkvVoid, Bytes(20)),
+        MkvTracks({{1, "V_MPEG4/ISO/AVC", stored.codecRecord, MkvElement(kMkvVideo, size)},
+                   {2, "A_AAC", Bytes(std::begin(kAacConfig), std::end(kAacConfig)),
+                    MkvElement(kMkvAudio, audio)}}),
     };
     Sample sample = {.video = stored.expected};
     ByteWriter cluster;
     const MkvLacing lacings[] = {kMkvXiph, kMkvEbml, kMkvFixed};
     for (uint32_t i = 0; i < clip.size(); ++i) {
         const Bytes block = MkvBlockData(1, {stored.samples[i]});
-        cluster.Add(i == 3 ? MkvElement(0xA0, Join({MkvUnsigned(0x9B, 40), MkvElement(0xA1, block)}))
-                           : MkvElement(0xA3, block));
+        cluster.Add(i == 3 ? MkvElement(kMkvBlockGroup, Join({MkvUnsigned(kMkvBlockDuration, 40),
+                                                              MkvElement(kMkvBlock, block)}))
+                           : MkvElement(kMkvSimpleBlock, block));
         const MkvLacing lacing = lacings[i % 3];
         const std::vector<Bytes> sounds = {Filler(300 + i, i),
                                            Filler(lacing == kMkvFixed ? 300 + i : 250, i + 50)};
-        cluster.Add(MkvElement(0xA3, MkvBlockData(2, sounds, lacing)));
+        cluster.Add(MkvElement(kMkvSimpleBlock, MkvBlockData(2, sounds, lacing)));
         for (const Bytes& sound : sounds) {
             sample.audio.push_back(Join({AdtsHeader(sound.size()), sound}));
         }
         if ((i + 1) % kPicturesPerCluster == 0 || i + 1 == clip.size()) {
-            children.push_back(MkvElement(kCluster, Join({MkvUnsigned(0xE7, i * 40), cluster.Take()})));
+            children.push_back(
+                MkvElement(kMkvCluster, Join({MkvUnsigned(kMkvTimecode, i * 40), cluster.Take()})));
         }
     }
     sample.bytes = MkvFile(children);

@@ -6,6 +6,39 @@
 
 namespace Korvane::Tessaro::Test {
 
+// Element ids.
+enum MkvId : uint32_t {
+    kMkvEbmlHeader = 0x1A45DFA3,
+    kMkvDocType = 0x4282,
+    kMkvSegment = 0x18538067,
+    kMkvSeekHead = 0x114D9B74,
+    kMkvSeek = 0x4DBB,
+    kMkvSeekId = 0x53AB,
+    kMkvSeekPosition = 0x53AC,
+    kMkvTracks = 0x1654AE6B,
+    kMkvTrackEntry = 0xAE,
+    kMkvTrackNumber = 0xD7,
+    kMkvTrackType = 0x83,
+    kMkvCodecId = 0x86,
+    kMkvCodecPrivate = 0x63A2,
+    kMkvVideo = 0xE0,
+    kMkvPixelWidth = 0xB0,
+    kMkvPixelHeight = 0xBA,
+    kMkvAudio = 0xE1,
+    kMkvSamplingFrequency = 0xB5,
+    kMkvChannels = 0x9F,
+    kMkvBitDepth = 0x6264,
+    kMkvCluster = 0x1F43B675,
+    kMkvTimecode = 0xE7,
+    kMkvSimpleBlock = 0xA3,
+    kMkvBlockGroup = 0xA0,
+    kMkvBlock = 0xA1,
+    kMkvBlockDuration = 0x9B,
+    kMkvCues = 0x1C53BB6B,
+    kMkvCuePoint = 0xBB,
+    kMkvVoid = 0xEC,
+};
+
 // An element with the shortest size field that holds its size.
 Bytes MkvElement(uint32_t id, std::span<const uint8_t> data);
 Bytes MkvUnsigned(uint32_t id, uint64_t value);
