@@ -49,8 +49,17 @@ bool CFileParserImpl::open(const char* path)
 
 bool CFileParserImpl::close()
 {
-    m_analyzer.Close();
+    ForgetIndex();
     return StoreResult(TZ_SUCCESS);
+}
+
+// A re-read copies the bytes out of the analyzer after it returned them, so the index and its buffers go only
+// between two re-reads. The worker stops first and without the lock, for its callable may be re-reading.
+void CFileParserImpl::ForgetIndex()
+{
+    m_analyzer.StopParse();
+    const std::lock_guard lock(m_rereadLock);
+    m_analyzer.Close();
 }
 
 bool CFileParserImpl::startParse(IndexFunction callback)
@@ -59,7 +68,7 @@ bool CFileParserImpl::startParse(IndexFunction callback)
     if (m_analyzer.IsWorkerThread()) {
         return StoreResult(TZ_ERR_CREATE_THREAD);
     }
-    m_analyzer.Close();
+    ForgetIndex();
     m_callback = std::move(callback);
     return StoreResult(
         m_analyzer.StartParse(m_streamType, m_path.c_str(), {&IndexCallBack, &FileInfoCallBack, this}));

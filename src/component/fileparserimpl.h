@@ -36,6 +36,7 @@ private:
     int32_t OnIndex(const TZ_FRAME_INFO* frame, const FRAME_POS_INFO* position, int32_t progress);
     void OnFileInfo(const MEDIA_FILE_INFO* fileInfo);
     MEDIA_FILE_INFO FileInfo() const;
+    void ForgetIndex();
 
     const int32_t m_streamType;
     std::string m_path;

@@ -329,6 +329,44 @@ TEST(FileComponent, AnswersSeveralThreadsDuringThePass)
     EXPECT_TRUE(parser->close());
 }
 
+// Re-reads may run while the thread that started the pass closes it or starts the next: each either finds no
+// frame or gives the bytes of the one it asked for, never bytes of an index that was forgotten meanwhile.
+// Large frames keep the copy long enough for the close to land in it.
+TEST(FileComponent, RereadsWhileThePassIsClosedOrRestarted)
+{
+    const Bytes body = Filler(kReadBlock);
+    const TempFile file(Join(
+        {KvavFrame{.sequence = 1, .body = body}.Write(), KvavFrame{.sequence = 2, .body = body}.Write()}));
+    Pass pass;
+    const auto parser = Index(file.Path(), pass);
+    const KeyValueMap first = pass.Maps()[0];
+    const Bytes expected = pass.Views()[0];
+    std::atomic<bool> done = false;
+    std::atomic<int> found = 0;
+    const auto reread = [&] {
+        while (!done) {
+            KeyValueMap index = first;
+            Memory::TSharedPtr<ITessaroData> data;
+            if (parser->getFrameDataByIndexInfo(index, data)) {
+                EXPECT_EQ(BytesOf(data), expected);
+                ++found;
+            }
+        }
+    };
+    {
+        const std::jthread threads[] = {std::jthread(reread), std::jthread(reread), std::jthread(reread)};
+        for (int round = 0; round < 40; ++round) {
+            Pass again;
+            EXPECT_TRUE(parser->startParse(again.Callable()));
+            again.Wait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_TRUE(parser->close());
+        }
+        done = true;
+    }
+    EXPECT_GT(found, 0);
+}
+
 // Signals when the callable that holds it is destroyed, which happens with its parser.
 struct Farewell {
     explicit Farewell(std::promise<void>& promise) : gone(&promise) {}
