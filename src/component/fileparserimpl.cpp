@@ -69,6 +69,11 @@ bool CFileParserImpl::startParse(IndexFunction callback)
         return StoreResult(TZ_ERR_CREATE_THREAD);
     }
     ForgetIndex();
+    // The summary is the file's: one from an earlier file must not describe this one, which may have none.
+    {
+        const std::lock_guard lock(m_fileInfoLock);
+        m_fileInfo = {};
+    }
     m_callback = std::move(callback);
     return StoreResult(
         m_analyzer.StartParse(m_streamType, m_path.c_str(), {&IndexCallBack, &FileInfoCallBack, this}));

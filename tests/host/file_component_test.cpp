@@ -203,6 +203,24 @@ TEST(FileComponent, SummarisesAnMp4FileAndHonoursAFalseAnswer)
         EXPECT_EQ(last[key], info[key]) << key;
     }
 
+    // The summary stays after the pass, and belongs to its file: a file without one, opened next on the same
+    // object, has none in its records nor afterwards.
+    EXPECT_TRUE(parser->close());
+    EXPECT_TRUE(parser->getFileInfo(info));
+    EXPECT_EQ(info["filelength"], static_cast<int64_t>(ReadFile(path).size()));
+    const TempFile other(KvavFrame{.body = Filler(1000)}.Write());
+    ASSERT_TRUE(parser->open(other.Path().c_str()));
+    Pass next;
+    ASSERT_TRUE(parser->startParse(next.Callable()));
+    next.Wait();
+    info.clear();
+    EXPECT_TRUE(parser->getFileInfo(info));
+    for (KeyValueMap map : {next.Maps().front(), next.Maps().back(), info}) {
+        for (const char* key : kFileKeys) {
+            EXPECT_EQ(map[key], 0) << key;
+        }
+    }
+
     // The callable's false goes to the file's analyzer as a negative answer of the C callback.
     Pass refusing;
     Index(path, refusing, "MP4", false);
