@@ -8,7 +8,6 @@ set(TESSARO_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tessaro CACHE STRING
     "Where the CMake package is installed, under the prefix")
 
 target_include_directories(tessaro PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-set_target_properties(tessaro PROPERTIES EXPORT_NAME tessaro)
 
 install(TARGETS tessaro EXPORT TessaroTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
