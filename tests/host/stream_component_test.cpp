@@ -189,7 +189,8 @@ TEST(StreamComponent, DecryptsWithTheKeyFromTheNextBlockOn)
         EXPECT_EQ(info["encrypttype"], TZ_ENCRYPT_AES);
         EXPECT_EQ(info["encryptlen"], 64);
         const Bytes bytes = BytesOf(data);
-        return Bytes(bytes.begin() + info["headerlen"], bytes.begin() + info["headerlen"] + 64);
+        const auto header = static_cast<ptrdiff_t>(info["headerlen"]);
+        return Bytes(bytes.begin() + header, bytes.begin() + header + 64);
     };
     EXPECT_EQ(firstBody(), aes.cipher);
 

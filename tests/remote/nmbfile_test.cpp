@@ -154,8 +154,8 @@ TEST_F(RemoteFile, ReadWaitsForLateDataAndStopsAtAFailure)
         Bytes buffer(kAsked);
         ASSERT_EQ(file->Read(buffer.data(), kAsked), test.delivered) << test.name;
         EXPECT_EQ(store.Counts().reads - reads, test.reads) << test.name;
-        EXPECT_TRUE(std::ranges::equal(std::span(buffer).first(test.delivered),
-                                       std::span(bytes).first(test.delivered)))
+        const auto delivered = static_cast<size_t>(test.delivered);
+        EXPECT_TRUE(std::ranges::equal(std::span(buffer).first(delivered), std::span(bytes).first(delivered)))
             << test.name;
         EXPECT_EQ(file->IsOpen(), test.staysOpen) << test.name;
     }

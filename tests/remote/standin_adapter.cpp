@@ -82,7 +82,8 @@ int32_t Deliver(Store& store, OpenFile& file, void* buffer, uint32_t count)
     file.stalled = 0;
     uint64_t wanted = plan.chunk == 0 ? count : std::min(count, plan.chunk);
     wanted = std::min<uint64_t>(wanted, static_cast<uint64_t>(plan.limit - position));
-    const size_t delivered = std::fread(buffer, 1, wanted, file.stream);
+    // No more than count, so it fits a size of any width.
+    const size_t delivered = std::fread(buffer, 1, static_cast<size_t>(wanted), file.stream);
     return delivered > 0 ? static_cast<int32_t>(delivered) : kEndOfData;
 }
 

@@ -71,8 +71,8 @@ TEST(Star, ANestedFrameIsDescribedByItsOwnFormatAndKeepsItsStoredBytes)
         const TZ_FRAME_INFO& info = frame.info;
         EXPECT_EQ((Ints{info.streamType, info.encodeType, info.frameSeq, info.frameRate, info.deinterlace}),
                   (Ints{streamType, encodeType, 2, 25, 2}));
-        EXPECT_EQ(frame.data, Bytes(bytes.begin() + host.positions[1].frameOffset,
-                                    bytes.begin() + host.positions[2].frameOffset));
+        EXPECT_EQ(frame.data, Bytes(bytes.begin() + static_cast<ptrdiff_t>(host.positions[1].frameOffset),
+                                    bytes.begin() + static_cast<ptrdiff_t>(host.positions[2].frameOffset)));
         EXPECT_EQ(host.Reread(1), frame);
     }
 }
