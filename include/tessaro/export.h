@@ -16,4 +16,12 @@
 #define TZ_CALL
 #endif
 
+/* The C functions. The Windows module exports them through its definition file, under fixed ordinals and the
+   names that hosts look up: an export attribute would also export them under the compiler's own names. */
+#if defined(_WIN32) && defined(TZ_BUILDING_LIBRARY)
+#define TZ_C_API
+#else
+#define TZ_C_API TZ_API
+#endif
+
 #endif

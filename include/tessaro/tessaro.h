@@ -386,10 +386,10 @@ typedef struct TZ_RTP_PARAM {
  */
 
 /** Creates a stream handle that detects the format. bufferSize has no effect: the buffers grow as needed. */
-TZ_API int32_t TZ_CALL TZ_CreateTessaro(uint32_t bufferSize);
+TZ_C_API int32_t TZ_CALL TZ_CreateTessaro(uint32_t bufferSize);
 
 /** Creates a stream handle for a known TZ_STREAM_TYPE; TZ_STREAM_UNKNOWN detects. */
-TZ_API int32_t TZ_CALL TZ_CreateTessaroEx(int32_t streamType, uint32_t bufferSize);
+TZ_C_API int32_t TZ_CALL TZ_CreateTessaroEx(int32_t streamType, uint32_t bufferSize);
 
 /** Parses the next block of the stream and queues the frames that it completes. Frames still queued from the
  *  call before are dropped.
@@ -398,38 +398,39 @@ TZ_API int32_t TZ_CALL TZ_CreateTessaroEx(int32_t streamType, uint32_t bufferSiz
  *  kept meanwhile, so no frame is lost. TZ_ERR_BUFFER_OVERFLOW when a frame grew too large and was dropped.
  *  TZ_ERR_OUT_OF_MEMORY when memory ran out or data is null. Parsing can go on after any of them, and frames
  *  queued before the failure can be fetched. */
-TZ_API int32_t TZ_CALL TZ_ParseData(int32_t handle, const uint8_t* data, uint32_t length);
+TZ_C_API int32_t TZ_CALL TZ_ParseData(int32_t handle, const uint8_t* data, uint32_t length);
 
 /** Takes the oldest queued frame; TZ_ERR_LIST_EMPTY when there is none. The frame may point into the block
  *  last given to TZ_ParseData, so its pointers are valid while the host leaves that block alone, and until
  *  the next TZ_ParseData, TZ_ClearBuffer or TZ_Destroy on the handle. */
-TZ_API int32_t TZ_CALL TZ_GetOneFrame(int32_t handle, TZ_FRAME_INFO* frame);
+TZ_C_API int32_t TZ_CALL TZ_GetOneFrame(int32_t handle, TZ_FRAME_INFO* frame);
 
 /** Shows the input that is kept for the next call. It is read-only and valid until the next TZ_ParseData,
  *  TZ_ClearBuffer or TZ_Destroy on the handle. */
-TZ_API int32_t TZ_CALL TZ_GetRemainData(int32_t handle, uint8_t** data, uint32_t* length);
+TZ_C_API int32_t TZ_CALL TZ_GetRemainData(int32_t handle, uint8_t** data, uint32_t* length);
 
 /** At the end of a program stream or VOB, queues the frames that the parser still holds; other formats queue
  *  nothing. Frames queued already stay valid. TZ_ERR_NOT_RECOGNISED when no stream parser is at work. */
-TZ_API int32_t TZ_CALL TZ_FlushBuffer(int32_t handle);
+TZ_C_API int32_t TZ_CALL TZ_FlushBuffer(int32_t handle);
 
 /** Drops the queued frames and the kept input. The format, the key and what is known of the stream stay. */
-TZ_API int32_t TZ_CALL TZ_ClearBuffer(int32_t handle);
+TZ_C_API int32_t TZ_CALL TZ_ClearBuffer(int32_t handle);
 
 /** Gives the TZ_STREAM_TYPE: TZ_STREAM_UNKNOWN while it is not recognised, and for a bad handle. */
-TZ_API int32_t TZ_CALL TZ_GetStreamType(int32_t handle, int32_t* streamType);
+TZ_C_API int32_t TZ_CALL TZ_GetStreamType(int32_t handle, int32_t* streamType);
 
 /** Sets the key for encrypted KVAV frames from the next TZ_ParseData on: TZ_ENCRYPT_AES with 16, 24 or 32
  *  bytes, which are copied. Without a usable key, frames are handed out as they are stored. */
-TZ_API int32_t TZ_CALL TZ_StreamEncryptKey(int32_t handle, int32_t keyType, const void* key, uint32_t length);
+TZ_C_API int32_t TZ_CALL TZ_StreamEncryptKey(int32_t handle, int32_t keyType, const void* key,
+                                             uint32_t length);
 
 /** Offers a TZ_RTP_PARAM to the stream's parser; no format takes these parameters at present. Other parameter
  *  types than TZ_PARAM_RTP are ignored. TZ_ERR_NULL_PARAM when size is less than the block's. */
-TZ_API int32_t TZ_CALL TZ_SetParam(int32_t handle, int32_t paramType, void* param, uint32_t size);
+TZ_C_API int32_t TZ_CALL TZ_SetParam(int32_t handle, int32_t paramType, void* param, uint32_t size);
 
 /** Reads a TZ_RTP_PARAM back (all 0 at present). *size holds the room at param and receives the bytes
  *  written, 0 for other parameter types. TZ_ERR_NULL_PARAM when the room is too small. */
-TZ_API int32_t TZ_CALL TZ_GetParam(int32_t handle, int32_t paramType, void* param, uint32_t* size);
+TZ_C_API int32_t TZ_CALL TZ_GetParam(int32_t handle, int32_t paramType, void* param, uint32_t* size);
 
 /* ---- Files ----------------------------------------------------------------------------------------------
  */
@@ -446,44 +447,45 @@ typedef int32_t(TZ_CALL* TZ_FileInfoCallBack)(void* fileParser, MEDIA_FILE_INFO*
 
 /** Opens a local path or "nmb://user:password@host:port/file", detects the format and starts indexing. The
  *  callback may be null. 0 when the file does not open or is of no format that can be indexed. */
-TZ_API int32_t TZ_CALL TZ_CreateFileParser(const char* path, TZ_IndexCallBack callback, void* user);
+TZ_C_API int32_t TZ_CALL TZ_CreateFileParser(const char* path, TZ_IndexCallBack callback, void* user);
 
 /** As TZ_CreateFileParser, for a known TZ_STREAM_TYPE; TZ_STREAM_UNKNOWN detects. */
-TZ_API int32_t TZ_CALL TZ_CreateFileParserEx(int32_t streamType, const char* path, TZ_IndexCallBack callback,
-                                             void* user);
+TZ_C_API int32_t TZ_CALL TZ_CreateFileParserEx(int32_t streamType, const char* path,
+                                               TZ_IndexCallBack callback, void* user);
 
 /** As TZ_CreateFileParserEx, with a callback for the file's summary. */
-TZ_API int32_t TZ_CALL TZ_CreateFileParserEx1(int32_t streamType, const char* path, TZ_IndexCallBack callback,
-                                              TZ_FileInfoCallBack infoCallback, void* user);
+TZ_C_API int32_t TZ_CALL TZ_CreateFileParserEx1(int32_t streamType, const char* path,
+                                                TZ_IndexCallBack callback, TZ_FileInfoCallBack infoCallback,
+                                                void* user);
 
 /** As TZ_CreateFileParser, indexing only the length bytes from offset begin; the whole file when either is
  *  negative. The format is detected at the file's start, and offsets count from there. */
-TZ_API int32_t TZ_CALL TZ_CreateSliceParser(const char* path, TZ_IndexCallBack callback, void* user,
-                                            int64_t begin, int64_t length);
+TZ_C_API int32_t TZ_CALL TZ_CreateSliceParser(const char* path, TZ_IndexCallBack callback, void* user,
+                                              int64_t begin, int64_t length);
 
 /** Gives the progress of indexing in percent. At 100 the index is complete and its result is stored. */
-TZ_API int32_t TZ_CALL TZ_GetProcess(int32_t handle, uint32_t* percent);
+TZ_C_API int32_t TZ_CALL TZ_GetProcess(int32_t handle, uint32_t* percent);
 
 /** Counts the frames indexed so far that match a TZ_FRAME_FILTER. */
-TZ_API int32_t TZ_CALL TZ_GetIndexCount(int32_t handle, int32_t filter, int32_t* count);
+TZ_C_API int32_t TZ_CALL TZ_GetIndexCount(int32_t handle, int32_t filter, int32_t* count);
 
 /** Copies index record n, counted from 0, to the outputs that are not null. The frame's pointers are stale.
  *  TZ_ERR_LIST_EMPTY before the first record, TZ_ERR_INDEX_OUT_OF_RANGE for any other n without one. */
-TZ_API int32_t TZ_CALL TZ_GetOneIndex(int32_t handle, int32_t n, FRAME_POS_INFO* position,
-                                      TZ_FRAME_INFO* frame);
+TZ_C_API int32_t TZ_CALL TZ_GetOneIndex(int32_t handle, int32_t n, FRAME_POS_INFO* position,
+                                        TZ_FRAME_INFO* frame);
 
 /** Copies the first max records that match a TZ_FRAME_FILTER to the arrays that are not null, and gives
  *  their number. The frames' pointers are stale. */
-TZ_API int32_t TZ_CALL TZ_GetAllIndex(int32_t handle, int32_t filter, FRAME_POS_INFO* positions,
-                                      TZ_FRAME_INFO* frames, int32_t max, int32_t* count);
+TZ_C_API int32_t TZ_CALL TZ_GetAllIndex(int32_t handle, int32_t filter, FRAME_POS_INFO* positions,
+                                        TZ_FRAME_INFO* frames, int32_t max, int32_t* count);
 
 /** Reads the frame at position->frameOffset again. Each of its pointers is null or valid until the next
  *  TZ_GetFrameByIndex on the handle, from whichever thread, or TZ_Destroy. TZ_FRAME_NOT_FOUND when no indexed
  *  frame begins there; another failure, as a rule TZ_ERR_FILE_READ, when its bytes cannot be had. */
-TZ_API int32_t TZ_CALL TZ_GetFrameByIndex(int32_t handle, FRAME_POS_INFO* position, TZ_FRAME_INFO* frame);
+TZ_C_API int32_t TZ_CALL TZ_GetFrameByIndex(int32_t handle, FRAME_POS_INFO* position, TZ_FRAME_INFO* frame);
 
 /** Sets the key with which every later TZ_GetFrameByIndex decrypts KVAV frames; see TZ_StreamEncryptKey. */
-TZ_API int32_t TZ_CALL TZ_FileEncryptKey(int32_t handle, int32_t keyType, const void* key, uint32_t length);
+TZ_C_API int32_t TZ_CALL TZ_FileEncryptKey(int32_t handle, int32_t keyType, const void* key, uint32_t length);
 
 /* ---- Analytics metadata -------------------------------------------------------------------------------
  */
@@ -504,32 +506,32 @@ typedef int32_t(TZ_CALL* TZ_IVSCallBack)(int32_t recordType, void* records, int3
  *  unknown type or of length 0. TZ_ERR_OUT_OF_MEMORY when the records cannot be allocated. A block that fails
  *  reaches the callback with nothing; in a segment block the segments before the failing one have been
  *  delivered. A broken attribute block of a vehicle or plate ends that object's attributes only. */
-TZ_API int32_t TZ_CALL TZ_ParseIVS(const uint8_t* data, uint32_t length, int32_t parseType,
-                                   TZ_IVSCallBack callback, void* user);
+TZ_C_API int32_t TZ_CALL TZ_ParseIVS(const uint8_t* data, uint32_t length, int32_t parseType,
+                                     TZ_IVSCallBack callback, void* user);
 
 /* ---- Any handle, and the library ------------------------------------------------------------------------
  */
 
 /** Gives a handle up; calls in progress on other threads finish first. A file handle stops indexing, and no
  *  callback runs after the return. Do not call it from one of the handle's own callbacks. */
-TZ_API int32_t TZ_CALL TZ_Destroy(int32_t handle);
+TZ_C_API int32_t TZ_CALL TZ_Destroy(int32_t handle);
 
 /** Returns the handle's last failure, or the result of a file handle's finished pass. */
-TZ_API int32_t TZ_CALL TZ_GetLastError(int32_t handle);
+TZ_C_API int32_t TZ_CALL TZ_GetLastError(int32_t handle);
 
 /** Gives the English text of a result code. It is static. */
-TZ_API int32_t TZ_CALL TZ_ErrorToString(int32_t code, const char** text);
+TZ_C_API int32_t TZ_CALL TZ_ErrorToString(int32_t code, const char** text);
 
 /** Gives the TZ_PARSE_TYPE bits of a TZ_STREAM_TYPE; 0 for an unknown one. */
-TZ_API int32_t TZ_CALL TZ_GetParseType(int32_t streamType, int32_t* parseType);
+TZ_C_API int32_t TZ_CALL TZ_GetParseType(int32_t streamType, int32_t* parseType);
 
 /** Optional: names another module than the library itself in whose directory the remote-storage adapter is
  *  looked for. info is null, or points to two pointer-sized words of which the second is the module handle:
  *  an HMODULE on Windows, a result of dlopen elsewhere. */
-TZ_API int32_t TZ_CALL TZ_LoadLibrary(void* info);
+TZ_C_API int32_t TZ_CALL TZ_LoadLibrary(void* info);
 
 /** The counterpart of TZ_LoadLibrary. There is nothing to release. */
-TZ_API int32_t TZ_CALL TZ_ReleaseLibrary(void);
+TZ_C_API int32_t TZ_CALL TZ_ReleaseLibrary(void);
 
 #ifdef __cplusplus
 }
