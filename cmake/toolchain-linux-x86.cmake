@@ -11,8 +11,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -m32)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -m32)
 set(CMAKE_MODULE_LINKER_FLAGS_INIT -m32)
 
-# The 32-bit libraries of multilib live beside the host's own, so the host's root serves both.
-set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
-
 find_program(TESSARO_QEMU_I386 qemu-i386 REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${TESSARO_QEMU_I386})
