@@ -70,22 +70,28 @@ TEST(AnalyticsMetadata, ReachTheHostAsRecords)
 }
 
 // Nothing is shared between calls: a callback may parse again, and threads may parse at once.
+struct NestedParse {
+    const Bytes* segments;
+    IvsParse inner;
+};
+
+// A callback that parses again before it returns. It has the library's calling convention, which a lambda
+// cannot be given.
+int32_t TZ_CALL ParseAgain(int32_t, void*, int32_t, void* user)
+{
+    auto& self = *static_cast<NestedParse*>(user);
+    self.inner = ParseIvs(*self.segments, TZ_IVS_PARSE_SEGMENTS);
+    return 0;
+}
+
 TEST(AnalyticsMetadata, AreParsedWithoutStateBetweenCalls)
 {
     const Bytes segments = PlateAndVehicleSegments();
     const IvsParse expected = ParseIvs(segments, TZ_IVS_PARSE_SEGMENTS);
 
-    struct Nested {
-        const Bytes* segments;
-        IvsParse inner;
-    } nested{&segments, {}};
+    NestedParse nested{&segments, {}};
     const Bytes track = IvsTrackBlock{.objects = {{.id = 5}}}.Write();
-    const auto parseAgain = [](int32_t, void*, int32_t, void* user) -> int32_t {
-        auto& self = *static_cast<Nested*>(user);
-        self.inner = ParseIvs(*self.segments, TZ_IVS_PARSE_SEGMENTS);
-        return 0;
-    };
-    EXPECT_EQ(TZ_ParseIVS(track.data(), static_cast<uint32_t>(track.size()), TZ_IVS_PARSE_TRACK, parseAgain,
+    EXPECT_EQ(TZ_ParseIVS(track.data(), static_cast<uint32_t>(track.size()), TZ_IVS_PARSE_TRACK, ParseAgain,
                           &nested),
               TZ_SUCCESS);
     EXPECT_EQ(nested.inner.deliveries, expected.deliveries);

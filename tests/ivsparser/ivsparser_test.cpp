@@ -545,12 +545,17 @@ TEST(IvsParse, FailsOrDeliversAWholePartWhereverTheDataEnds)
     }
 }
 
+// With the library's calling convention, which a lambda cannot be given.
+int32_t TZ_CALL IgnoreRecords(int32_t, void*, int32_t, void*)
+{
+    return 0;
+}
+
 TEST(IvsParse, RefusesNullArguments)
 {
     const Bytes block = ManyObjects(1, 1);
-    const auto callback = [](int32_t, void*, int32_t, void*) -> int32_t { return 0; };
-    EXPECT_EQ(TZ_ParseIVS(nullptr, 8, 0, callback, nullptr), TZ_ERR_NULL_PARAM);
-    EXPECT_EQ(TZ_ParseIVS(block.data(), 0, 0, callback, nullptr), TZ_ERR_NULL_PARAM);
+    EXPECT_EQ(TZ_ParseIVS(nullptr, 8, 0, IgnoreRecords, nullptr), TZ_ERR_NULL_PARAM);
+    EXPECT_EQ(TZ_ParseIVS(block.data(), 0, 0, IgnoreRecords, nullptr), TZ_ERR_NULL_PARAM);
     EXPECT_EQ(TZ_ParseIVS(block.data(), static_cast<uint32_t>(block.size()), 0, nullptr, nullptr),
               TZ_ERR_NULL_PARAM);
 }
