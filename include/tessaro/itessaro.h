@@ -13,7 +13,7 @@
 // The reserved methods rev_func1 to rev_func25 only store Korvane::Hestra::kErrorNotProvided and return
 // false.
 //
-// Frames are described as a KeyValueMap; docs/components.md lists every key.
+// Frames are described as a KeyValueMap; docs/host-guide.md lists every key.
 #pragma once
 
 #include <cstdint>
