@@ -1,5 +1,7 @@
 #include "streamanalzyer/flv/flvtag.h"
 
+#include <cstring>
+
 #include "streamanalzyer/lengthprefix.h"
 
 namespace Korvane::Tessaro {
@@ -25,7 +27,13 @@ Kind KindByPacketType(ByteSpan data, size_t headerSize, Kind config, Kind frame)
 MutableByteSpan Concatenate(ByteSpan head, ByteSpan tail, CFrameCopyList& copies)
 {
     const MutableByteSpan joined = copies.Allocate(head.size() + tail.size());
-    std::ranges::copy(tail, std::ranges::copy(head, joined.begin()).out);
+    // memcpy, since a copy loop is much slower on frames of this size. Either part may be empty.
+    if (!head.empty()) {
+        std::memcpy(joined.data(), head.data(), head.size());
+    }
+    if (!tail.empty()) {
+        std::memcpy(joined.data() + head.size(), tail.data(), tail.size());
+    }
     return joined;
 }
 
