@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "streamanalzyer/kvav/aesinstructions.h"
+
 namespace Korvane::Tessaro {
 namespace {
 
@@ -174,7 +176,9 @@ void CTZAes::ExpandKey(ByteSpan key)
 
 bool CTZAes::Encrypt(MutableByteSpan bytes) const
 {
-    if (IsKeySet()) {
+    const bool fast = m_engine == Engine::kFastest && IsKeySet() &&
+                      EncryptWithInstructions(bytes, m_encryptKeys.data(), m_rounds);
+    if (IsKeySet() && !fast) {
         TransformBlocks<kForward>(bytes, m_encryptKeys.data(), m_rounds);
     }
     return IsKeySet();
@@ -182,7 +186,9 @@ bool CTZAes::Encrypt(MutableByteSpan bytes) const
 
 bool CTZAes::Decrypt(MutableByteSpan bytes) const
 {
-    if (IsKeySet()) {
+    const bool fast = m_engine == Engine::kFastest && IsKeySet() &&
+                      DecryptWithInstructions(bytes, m_decryptKeys.data(), m_rounds);
+    if (IsKeySet() && !fast) {
         TransformBlocks<kInverse>(bytes, m_decryptKeys.data(), m_rounds);
     }
     return IsKeySet();

@@ -19,9 +19,14 @@ public:
     virtual bool Decrypt(MutableByteSpan bytes) const = 0;
 };
 
-// AES (FIPS-197). It keeps no state but the key schedule.
+// AES (FIPS-197). It keeps no state but the key schedule. By default it uses the processor's AES
+// instructions where there are any; the portable rounds give the same bytes.
 class CTZAes final : public IEncrypt {
 public:
+    enum class Engine { kFastest, kPortable };
+
+    explicit CTZAes(Engine engine = Engine::kFastest) : m_engine(engine) {}
+
     bool IsKeySet() const override { return m_rounds != 0; }
 
     // Takes 16, 24 or 32 bytes. A refused key of one byte, or of an even length from 2 to 62, also removes
@@ -37,6 +42,7 @@ private:
 
     void ExpandKey(ByteSpan key);
 
+    Engine m_engine;
     size_t m_rounds = 0;
     Schedule m_encryptKeys{};
     Schedule m_decryptKeys{};
