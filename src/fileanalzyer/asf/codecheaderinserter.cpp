@@ -19,13 +19,6 @@ uint32_t FirstWord(ByteSpan picture)
     return CByteReader(picture).U32BE();
 }
 
-ByteSpan Prefixed(ByteSpan prefix, ByteSpan picture, CFrameCopyList& copies)
-{
-    const MutableByteSpan copy = copies.Allocate(prefix.size() + picture.size());
-    std::ranges::copy(picture, std::ranges::copy(prefix, copy.begin()).out);
-    return copy;
-}
-
 }  // namespace
 
 bool CCodecHeaderInserter::IsSmallH264KeyFrame(ByteSpan picture, bool keyFrame) const
@@ -54,14 +47,14 @@ ByteSpan CCodecHeaderInserter::Insert(int64_t offset, ByteSpan picture, bool key
         const bool ownHeader =
             first == StartCode(Mpeg4::kSequence) || first == StartCode(Mpeg4::kFirstObject);
         return keyFrame && !ownHeader && !m_header.CodecPrivate().empty()
-                   ? Prefixed(m_header.CodecPrivate(), picture, copies)
+                   ? copies.Join(m_header.CodecPrivate(), picture)
                    : picture;
     }
     if (!m_keyFrameOffset || offset <= *m_keyFrameOffset || IsSmallH264KeyFrame(picture, keyFrame)) {
         return picture;
     }
     if (keyFrame) {
-        return Prefixed(m_keyFrame, picture, copies);
+        return copies.Join(m_keyFrame, picture);
     }
     // A four-byte start code would lose its last byte.
     if (picture.size() > kNalHeaderPosition && HasStartCodePrefix(FirstWord(picture))) {

@@ -1,5 +1,7 @@
 #include "fileanalzyer/mkv/mkvframemaker.h"
 
+#include <cstring>
+
 #include "avocet/h264syntax.h"
 #include "streamanalzyer/es/mpeg4esparser.h"
 #include "streamanalzyer/lengthprefix.h"
@@ -61,7 +63,9 @@ void CMKVFrameMaker::MakeVideo(const Track_INFO& track, ByteSpan stored, TZ_FRAM
 
     m_frame.Append(header);
     const MutableByteSpan body = m_frame.Extend(stored.size());
-    std::ranges::copy(stored, body.begin());
+    if (!stored.empty()) {
+        std::memcpy(body.data(), stored.data(), stored.size());  // several times as fast as a copy loop
+    }
     if (h264) {
         LengthPrefixToStartCode(body);
     }

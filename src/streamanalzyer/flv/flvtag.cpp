@@ -1,7 +1,5 @@
 #include "streamanalzyer/flv/flvtag.h"
 
-#include <cstring>
-
 #include "streamanalzyer/lengthprefix.h"
 
 namespace Korvane::Tessaro {
@@ -22,19 +20,6 @@ Kind KindByPacketType(ByteSpan data, size_t headerSize, Kind config, Kind frame)
         return Kind::kNothing;
     }
     return data[1] == kSequenceHeader ? config : data[1] == kCodedData ? frame : Kind::kNothing;
-}
-
-MutableByteSpan Concatenate(ByteSpan head, ByteSpan tail, CFrameCopyList& copies)
-{
-    const MutableByteSpan joined = copies.Allocate(head.size() + tail.size());
-    // memcpy, since a copy loop is much slower on frames of this size. Either part may be empty.
-    if (!head.empty()) {
-        std::memcpy(joined.data(), head.data(), head.size());
-    }
-    if (!tail.empty()) {
-        std::memcpy(joined.data() + head.size(), tail.data(), tail.size());
-    }
-    return joined;
 }
 
 // False unless the units fill the bytes exactly. An empty unit becomes a start code alone.
@@ -95,10 +80,9 @@ ByteSpan BuildFlvFrame(const FlvPacket& packet, const FlvCodecConfig& config, CF
     switch (packet.kind) {
         case Kind::kPlainFrame: return packet.payload;
         case Kind::kAacFrame:
-            return Concatenate(MakeAdtsHeader(config.aac, packet.payload.size()), packet.payload, copies);
+            return copies.Join(MakeAdtsHeader(config.aac, packet.payload.size()), packet.payload);
         case Kind::kAvcUnits: {
-            const MutableByteSpan frame =
-                Concatenate(ParameterSetsFor(packet, config), packet.payload, copies);
+            const MutableByteSpan frame = copies.Join(ParameterSetsFor(packet, config), packet.payload);
             return ConvertUnits(frame.last(packet.payload.size())) ? frame : ByteSpan();
         }
         default: return {};
