@@ -4,13 +4,15 @@
 #include <functional>
 #include <numeric>
 
+#include "streamanalzyer/kvav/crcinstructions.h"
+
 namespace Korvane::Tessaro {
 namespace {
 
 constexpr uint32_t kReflectedPolynomial = 0xEDB88320;
 
 // Table n holds the CRC of a byte followed by n zero bytes, so a step's lookups do not wait for each other.
-constexpr size_t kCrcStep = 16;
+constexpr size_t kCrcStep = kCrcFoldBlock;
 constexpr auto kCrcTables = [] {
     std::array<std::array<uint32_t, 256>, kCrcStep> tables{};
     for (uint32_t byte = 0; byte < 256; ++byte) {
@@ -24,6 +26,17 @@ constexpr auto kCrcTables = [] {
     }
     return tables;
 }();
+
+// The register after kCrcStep more bytes.
+uint32_t CrcStep(uint32_t crc, const uint8_t* bytes)
+{
+    uint32_t next = 0;
+    for (size_t i = kCrcStep; i-- > 0;) {
+        const uint32_t pending = i < sizeof(crc) ? crc >> (8 * i) : 0;
+        next ^= kCrcTables[kCrcStep - 1 - i][(bytes[i] ^ pending) & 0xFF];
+    }
+    return next;
+}
 
 }  // namespace
 
@@ -51,16 +64,15 @@ uint8_t Xor8(ByteSpan bytes)
                : std::accumulate(bytes.begin(), bytes.end(), uint8_t{0}, std::bit_xor<uint8_t>());
 }
 
-uint32_t Crc32(ByteSpan bytes)
+uint32_t Crc32(ByteSpan bytes, CrcEngine engine)
 {
     uint32_t crc = UINT32_MAX;
+    if (const auto folded = engine == CrcEngine::kFastest ? FoldCrc32Blocks(crc, bytes) : std::nullopt) {
+        crc = CrcStep(0, folded->data());
+        bytes = bytes.subspan(bytes.size() / kCrcFoldBlock * kCrcFoldBlock);
+    }
     for (; bytes.size() >= kCrcStep; bytes = bytes.subspan(kCrcStep)) {
-        uint32_t next = 0;
-        for (size_t i = kCrcStep; i-- > 0;) {
-            const uint32_t pending = i < sizeof(crc) ? crc >> (8 * i) : 0;
-            next ^= kCrcTables[kCrcStep - 1 - i][(bytes[i] ^ pending) & 0xFF];
-        }
-        crc = next;
+        crc = CrcStep(crc, bytes.data());
     }
     for (const uint8_t byte : bytes) {
         crc = crc >> 8 ^ kCrcTables[0][(crc ^ byte) & 0xFF];
