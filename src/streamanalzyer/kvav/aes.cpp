@@ -176,22 +176,24 @@ void CTZAes::ExpandKey(ByteSpan key)
 
 bool CTZAes::Encrypt(MutableByteSpan bytes) const
 {
-    const bool fast = m_engine == Engine::kFastest && IsKeySet() &&
-                      EncryptWithInstructions(bytes, m_encryptKeys.data(), m_rounds);
-    if (IsKeySet() && !fast) {
+    if (!IsKeySet()) {
+        return false;
+    }
+    if (m_engine == Engine::kPortable || !EncryptWithInstructions(bytes, m_encryptKeys.data(), m_rounds)) {
         TransformBlocks<kForward>(bytes, m_encryptKeys.data(), m_rounds);
     }
-    return IsKeySet();
+    return true;
 }
 
 bool CTZAes::Decrypt(MutableByteSpan bytes) const
 {
-    const bool fast = m_engine == Engine::kFastest && IsKeySet() &&
-                      DecryptWithInstructions(bytes, m_decryptKeys.data(), m_rounds);
-    if (IsKeySet() && !fast) {
+    if (!IsKeySet()) {
+        return false;
+    }
+    if (m_engine == Engine::kPortable || !DecryptWithInstructions(bytes, m_decryptKeys.data(), m_rounds)) {
         TransformBlocks<kInverse>(bytes, m_decryptKeys.data(), m_rounds);
     }
-    return IsKeySet();
+    return true;
 }
 
 }  // namespace Korvane::Tessaro

@@ -8,8 +8,8 @@ namespace {
 
 constexpr uint64_t kPolynomial = 0x104C11DB7;  // IEEE 802.3, with its x^32 term
 
-// x^n mod P, bit-reflected and shifted by one, as the reflected carry-less product needs it: the factor that
-// moves a 64-bit half n - 32 bits further on in the message.
+// x^n mod P, bit-reflected and shifted by one, as a carry-less product of reflected halves takes it. To move
+// a block d bits on, its first half is multiplied by that of n = d + 32 and its second by that of n = d - 32.
 constexpr uint64_t FoldFactor(unsigned n)
 {
     uint64_t remainder = 1;
