@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstring>
-
 #include "base/dynamicbuffer.h"
 
 namespace Korvane::Tessaro {
@@ -18,28 +16,27 @@ public:
     }
 
     // A copy of `bytes`; null for none.
-    MutableByteSpan Add(ByteSpan bytes) { return bytes.empty() ? MutableByteSpan() : Join(bytes, {}); }
+    MutableByteSpan Add(ByteSpan bytes)
+    {
+        if (bytes.empty()) {
+            return {};
+        }
+        const MutableByteSpan copy = Allocate(bytes.size());
+        std::ranges::copy(bytes, copy.begin());
+        return copy;
+    }
 
     // A copy of the two, one after the other.
     MutableByteSpan Join(ByteSpan head, ByteSpan tail)
     {
         const MutableByteSpan joined = Allocate(head.size() + tail.size());
-        CopyTo(joined.data(), head);
-        CopyTo(joined.data() + head.size(), tail);
+        std::ranges::copy(tail, std::ranges::copy(head, joined.begin()).out);
         return joined;
     }
 
     void Clear() { m_storage.Clear(); }
 
 private:
-    // memcpy, which on frames is several times as fast as the loop that a generic copy becomes.
-    static void CopyTo(uint8_t* target, ByteSpan bytes)
-    {
-        if (!bytes.empty()) {
-            std::memcpy(target, bytes.data(), bytes.size());
-        }
-    }
-
     CDynamicBuffer m_storage;
 };
 

@@ -1,7 +1,5 @@
 #include "fileanalzyer/mkv/mkvframemaker.h"
 
-#include <cstring>
-
 #include "avocet/h264syntax.h"
 #include "streamanalzyer/es/mpeg4esparser.h"
 #include "streamanalzyer/lengthprefix.h"
@@ -63,9 +61,7 @@ void CMKVFrameMaker::MakeVideo(const Track_INFO& track, ByteSpan stored, TZ_FRAM
 
     m_frame.Append(header);
     const MutableByteSpan body = m_frame.Extend(stored.size());
-    if (!stored.empty()) {
-        std::memcpy(body.data(), stored.data(), stored.size());  // several times as fast as a copy loop
-    }
+    std::ranges::copy(stored, body.begin());
     if (h264) {
         LengthPrefixToStartCode(body);
     }
