@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <thread>
 
 #include "support/files.h"
 #include "support/host.h"
+#include "support/modules.h"
 #include "support/remotestore.h"
 #include "support/writers/kvav.h"
 
@@ -163,7 +162,7 @@ TEST_F(RemoteFileHandle, IsLookedForBesideTheModuleThatTheHostNames)
     EXPECT_EQ(TZ_LoadLibrary(nullptr), TZ_SUCCESS);
     EXPECT_TRUE(opens());
 
-    void* elsewhere = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+    void* elsewhere = SystemModule();
     ASSERT_NE(elsewhere, nullptr);
     void* inElsewhere[2] = {nullptr, elsewhere};
     EXPECT_EQ(TZ_LoadLibrary(inElsewhere), TZ_SUCCESS);
@@ -174,7 +173,7 @@ TEST_F(RemoteFileHandle, IsLookedForBesideTheModuleThatTheHostNames)
     // A null module stands for the host's program, which lies beside the adapter here.
     void* inProgram[2] = {elsewhere, nullptr};
     EXPECT_EQ(TZ_LoadLibrary(inProgram), TZ_SUCCESS);
-    dlclose(elsewhere);
+    CloseModule(elsewhere);
     EXPECT_TRUE(opens());
     EXPECT_EQ(TZ_ReleaseLibrary(), TZ_SUCCESS);
     EXPECT_TRUE(opens());

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <thread>
 
 #include "base/module.h"
 #include "fileanalzyer/io/nmbfile.h"
 #include "support/files.h"
+#include "support/modules.h"
 #include "support/remotestore.h"
 
 namespace Korvane::Tessaro::Test {
@@ -83,12 +82,12 @@ TEST_F(RemoteFile, WhatDoesNotOpenGivesTheNullFileAndLeavesNoConnection)
 
 TEST_F(RemoteFile, IsNotFoundOutsideTheDirectoryOfTheLibrary)
 {
-    void* elsewhere = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+    void* elsewhere = SystemModule();
     ASSERT_NE(elsewhere, nullptr);
     SetModuleHandle(elsewhere);
     const FilePtr file = CreateFileManipulate(path.c_str(), FileMode::kRead);
     SetModuleHandle(nullptr);  // the test program's, where the library's code lies too
-    dlclose(elsewhere);
+    CloseModule(elsewhere);
     ExpectNullFile(file);
     EXPECT_EQ(store.Counts().connects, 0);
 }

@@ -13,7 +13,11 @@
 using namespace Korvane::Tessaro;
 using namespace Korvane::Tessaro::Test;
 
+#if defined(_WIN32)
+#define STANDIN_EXPORT extern "C" __declspec(dllexport)
+#else
 #define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 
@@ -145,7 +149,7 @@ STANDIN_EXPORT NMBHandle nmbOpenFile(NMBHandle system, const char* fileName, int
         name.has_root_path() || name.lexically_normal().string().starts_with("..")) {
         return 0;
     }
-    std::FILE* stream = std::fopen((std::filesystem::path(call.store.folder) / name).c_str(), "rb");
+    std::FILE* stream = std::fopen((std::filesystem::path(call.store.folder) / name).string().c_str(), "rb");
     if (!stream) {
         return 0;
     }

@@ -1,0 +1,81 @@
+#include "support/modules.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace Korvane::Tessaro::Test {
+
+#if defined(_WIN32)
+
+void* OpenModule(const std::string& path)
+{
+    return LoadLibraryA(path.c_str());
+}
+
+void* ModuleSymbol(void* module, const char* name)
+{
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+void* ModuleOrdinal(void* module, unsigned ordinal)
+{
+    return reinterpret_cast<void*>(
+        GetProcAddress(static_cast<HMODULE>(module), MAKEINTRESOURCEA(static_cast<WORD>(ordinal))));
+}
+
+bool CloseModule(void* module)
+{
+    return FreeLibrary(static_cast<HMODULE>(module));
+}
+
+std::string LastModuleError()
+{
+    return "system error " + std::to_string(GetLastError());
+}
+
+// Loaded already; this adds the reference that CloseModule gives back.
+void* SystemModule()
+{
+    return LoadLibraryA("kernel32.dll");
+}
+
+#else
+
+void* OpenModule(const std::string& path)
+{
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void* ModuleSymbol(void* module, const char* name)
+{
+    return dlsym(module, name);
+}
+
+void* ModuleOrdinal(void*, unsigned)
+{
+    return nullptr;
+}
+
+bool CloseModule(void* module)
+{
+    return dlclose(module) == 0;
+}
+
+std::string LastModuleError()
+{
+    const char* error = dlerror();
+    return error ? error : "no error";
+}
+
+// Loaded already, so closing it later unloads nothing.
+void* SystemModule()
+{
+    return dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+}
+
+#endif
+
+}  // namespace Korvane::Tessaro::Test

@@ -1,0 +1,19 @@
+// Loading a module as a host does, on whichever system the tests run.
+#pragma once
+
+#include <string>
+
+namespace Korvane::Tessaro::Test {
+
+// Null when it does not load; LastModuleError then says why.
+void* OpenModule(const std::string& path);
+void* ModuleSymbol(void* module, const char* name);
+// Windows hands out the functions of a module's export table by their numbers too.
+void* ModuleOrdinal(void* module, unsigned ordinal);
+bool CloseModule(void* module);
+std::string LastModuleError();
+
+// A module of the system that every test program has loaded, in another folder than the tests'.
+void* SystemModule();
+
+}  // namespace Korvane::Tessaro::Test
