@@ -98,6 +98,7 @@ Result CFileAnalyzer::Start(int32_t streamType, const char* path)
     const std::scoped_lock lock(m_rereadLock, m_analyzerLock);
     m_analyzer = std::move(analyzer);
     m_analyzer->SetEncryptKey(m_keyType, m_key);
+    m_analyzer->StopWhen(m_closing.get_token());
     m_frameLost = false;
     m_indexing = true;
     return m_worker.Start([this] { ThreadProc(); }, m_closing) ? TZ_SUCCESS : TZ_ERR_CREATE_THREAD;
@@ -123,7 +124,6 @@ void CFileAnalyzer::ThreadProc()
 
 Result CFileAnalyzer::RunPass()
 {
-    const std::stop_callback stopper(m_closing.get_token(), [this] { m_analyzer->Stop(); });
     if (m_sliceStart < 0) {
         return m_analyzer->ParseFile(m_file, *this);
     }

@@ -1,6 +1,8 @@
 // The interface between a format's file analyzer and the file parser that runs it.
 #pragma once
 
+#include <stop_token>
+
 #include "base/frameinfo.h"
 #include "fileanalzyer/io/filemanipulate.h"
 
@@ -35,6 +37,11 @@ public:
 
     // Asks the pass to end early.
     virtual void Stop() = 0;
+
+    // Before the pass: it also ends early once `closing` is set. The pass looks, rather than being told by a
+    // stop callback: where the C++ library has no futex to build on (MinGW's), removing a callback that
+    // another thread is running can wait for ever.
+    virtual void StopWhen(std::stop_token closing) = 0;
 
     // Called once before the pass, and again whenever the host gives another key.
     virtual void SetEncryptKey(int32_t /*keyType*/, ByteSpan /*key*/) {}

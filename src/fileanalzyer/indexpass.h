@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <optional>
+#include <stop_token>
 
 #include "base/framecopylist.h"
 #include "fileanalzyer/ifileanalzyer.h"
@@ -15,9 +16,10 @@ class CIndexPass : public IFileAnalzyer {
 public:
     uint32_t GetProcess() const final { return m_progress; }
     void Stop() final { m_stopRequested = true; }
+    void StopWhen(std::stop_token closing) final { m_closing = std::move(closing); }
 
 protected:
-    bool StopRequested() const { return m_stopRequested; }
+    bool StopRequested() const { return m_stopRequested || m_closing.stop_requested(); }
     void SetProgress(int64_t done, int64_t total);
 
     // The first step of a pass. False when the file does not open a second time.
@@ -33,6 +35,7 @@ protected:
 private:
     std::atomic<uint32_t> m_progress = 0;
     std::atomic<bool> m_stopRequested = false;
+    std::stop_token m_closing;
     std::optional<CFileReader> m_ownFile;
     CFrameCopyList m_rereadCopies;
 };

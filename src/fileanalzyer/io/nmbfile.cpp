@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "base/module.h"
 
@@ -17,6 +16,7 @@ using namespace std::chrono_literals;
 // An adapter that is only a little late is asked again soon; one that stalls, seldom.
 constexpr auto kFirstRetryDelay = 1ms;
 constexpr auto kLongestRetryDelay = 50ms;
+constexpr auto kClosingCheck = 5ms;
 
 // The adapter's counts are signed 32-bit.
 constexpr int64_t kLargestRead = INT32_MAX;
@@ -205,11 +205,12 @@ bool CNMBFile::WaitBeforeRetry(int attempt) const
 {
     const auto delay = std::min<std::chrono::milliseconds>(kFirstRetryDelay * (1 << std::min(attempt, 6)),
                                                            kLongestRetryDelay);
-    std::mutex mutex;
-    std::condition_variable_any wakeUp;
-    std::unique_lock lock(mutex);
-    std::stop_token closing = m_closing;
-    return !wakeUp.wait_for(lock, closing, delay, [&closing] { return closing.stop_requested(); });
+    // Closing is looked at between short sleeps. A wait that a stop callback would end is no choice: where
+    // the C++ library has no futex to build on (MinGW's), such a callback's removal can wait for ever.
+    for (auto left = delay; left > 0ms && !m_closing.stop_requested(); left -= kClosingCheck) {
+        std::this_thread::sleep_for(std::min(left, kClosingCheck));
+    }
+    return !m_closing.stop_requested();
 }
 
 int64_t CNMBFile::GetLength()
