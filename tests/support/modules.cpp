@@ -2,6 +2,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <filesystem>
 #else
 #include <dlfcn.h>
 #endif
@@ -42,6 +44,12 @@ void* SystemModule()
     return LoadLibraryA("kernel32.dll");
 }
 
+// Windows knows a module by its file name.
+bool ModuleIsLoaded(const std::string& path)
+{
+    return GetModuleHandleA(std::filesystem::path(path).filename().string().c_str()) != nullptr;
+}
+
 #else
 
 void* OpenModule(const std::string& path)
@@ -74,6 +82,15 @@ std::string LastModuleError()
 void* SystemModule()
 {
     return dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+}
+
+bool ModuleIsLoaded(const std::string& path)
+{
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (module) {
+        dlclose(module);
+    }
+    return module != nullptr;
 }
 
 #endif

@@ -13,6 +13,9 @@ void* ModuleOrdinal(void* module, unsigned ordinal);
 bool CloseModule(void* module);
 std::string LastModuleError();
 
+// Whether the module that OpenModule(path) loaded is still there.
+bool ModuleIsLoaded(const std::string& path);
+
 // A module of the system that every test program has loaded, in another folder than the tests'.
 void* SystemModule();
 
