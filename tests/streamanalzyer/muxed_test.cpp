@@ -140,7 +140,7 @@ TEST_P(MuxedFile, IsDescribedAsADecoderSeesIt)
 TEST_P(MuxedFile, DecodesAsTheFileDoes)
 {
     if (!CanDecode()) {
-        GTEST_SKIP();
+        GTEST_SKIP() << kCannotDecode;
     }
     if (const Track& track = m_muxed.video; track.codec) {
         const auto pictures = DecodePictures(track.wrap(m_video, m_file), track.format);

@@ -88,7 +88,7 @@ std::vector<std::string> DecodeVideo(const Frames& video, const RealFile& real)
 TEST(AsfFile, FramesDecodeAsTheFileDoes)
 {
     if (!CanDecode()) {
-        GTEST_SKIP();
+        GTEST_SKIP() << kCannotDecode;
     }
     for (const RealFile& real : kRealFiles) {
         SCOPED_TRACE(real.name);

@@ -198,7 +198,7 @@ TEST(MkvFile, IndexesWhatFfprobeSeesInRealFiles)
 TEST(MkvFile, FramesDecodeAsTheFileDoes)
 {
     if (!CanDecode()) {
-        GTEST_SKIP();
+        GTEST_SKIP() << kCannotDecode;
     }
     for (const RealFile& real : kRealFiles) {
         SCOPED_TRACE(real.name);
@@ -215,7 +215,7 @@ TEST(MkvFile, FramesDecodeAsTheFileDoes)
 TEST(MkvFile, IndexesAClusterLargerThanTheReadAhead)
 {
     if (!CanDecode()) {
-        GTEST_SKIP();
+        GTEST_SKIP() << kCannotDecode;
     }
     const TempFile file;
     const std::string command =

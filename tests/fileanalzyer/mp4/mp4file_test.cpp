@@ -104,7 +104,7 @@ TEST(Mp4File, IndexesWhatFfprobeSeesInRealFiles)
 TEST(Mp4File, FramesDecodeAsTheFileDoes)
 {
     if (!CanDecode()) {
-        GTEST_SKIP();
+        GTEST_SKIP() << kCannotDecode;
     }
     const std::string everySample = "mov -ignore_editlist 1";
     for (const RealFile& real : kRealFiles) {

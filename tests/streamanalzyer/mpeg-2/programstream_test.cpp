@@ -183,7 +183,7 @@ TEST(ProgramStream, DropsAFrameThatNeverEnds)
 TEST(ProgramStream, FromFfmpegDecodesToTheSamePictures)
 {
     if (!CanDecode()) {
-        GTEST_SKIP();
+        GTEST_SKIP() << kCannotDecode;
     }
     const Bytes stream = ReadData("mpeg-2/h264.mpg");
     // FFmpeg gives H.264 the id E2 and writes no map.

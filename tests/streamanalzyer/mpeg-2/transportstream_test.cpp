@@ -146,7 +146,7 @@ TEST(TransportStream, DropsAUnitThatNeverEnds)
 TEST(MuxedStreams, DecodeToTheSamePicturesAndSound)
 {
     if (!CanDecode()) {
-        GTEST_SKIP();
+        GTEST_SKIP() << kCannotDecode;
     }
     const struct {
         const char* name;

@@ -12,7 +12,7 @@ namespace {
 TEST(RawStream, FramesDecodeToThePicturesOfTheSource)
 {
     if (!CanDecode()) {
-        GTEST_SKIP();
+        GTEST_SKIP() << kCannotDecode;
     }
     const struct {
         const char* demuxer;
