@@ -92,6 +92,21 @@ TEST_F(RemoteFile, IsNotFoundOutsideTheDirectoryOfTheLibrary)
     EXPECT_EQ(store.Counts().connects, 0);
 }
 
+// The worker opens the file again, and loads no module for that.
+TEST_F(RemoteFile, OpensAgainThroughTheAdapterThatItHasLoaded)
+{
+    const FilePtr file = CreateFileManipulate(path.c_str(), FileMode::kRead);
+    ASSERT_TRUE(file->IsOpen());
+    void* elsewhere = SystemModule();
+    SetModuleHandle(elsewhere);
+    const FilePtr again = file->OpenAgain();
+    SetModuleHandle(nullptr);
+    CloseModule(elsewhere);
+    EXPECT_TRUE(again->IsOpen());
+    EXPECT_EQ(store.Counts().connections, 2);
+    EXPECT_EQ(again->GetLength(), std::ssize(bytes));
+}
+
 TEST_F(RemoteFile, ReadsLikeALocalFileAndHidesItsPassword)
 {
     {

@@ -83,7 +83,7 @@ bool ParseNMBUrl(const char* path, NMB_URL_INFO& info)
     return true;
 }
 
-FilePtr OpenNMBFile(const char* path, FileMode mode, std::stop_token closing)
+FilePtr OpenNMBFile(const char* path, FileMode mode, std::stop_token closing, const CNMBFile* sameAdapter)
 {
     NMB_URL_INFO url;
     if (mode != FileMode::kRead || !ParseNMBUrl(path, url)) {
@@ -96,17 +96,17 @@ FilePtr OpenNMBFile(const char* path, FileMode mode, std::stop_token closing)
         .password = url.password.c_str(),
         .reserved = {},
     };
-    auto file = std::make_shared<CNMBFile>(info, std::move(closing));
+    auto file = std::make_shared<CNMBFile>(info, std::move(closing), sameAdapter);
     return file->Open(path, mode) ? file : nullptr;
 }
 
-CNMBFile::CNMBFile(const NMB_CONNECT_INFO& info, std::stop_token closing) : m_closing(std::move(closing))
+CNMBFile::Adapter CNMBFile::LoadAdapter()
 {
     const ModuleHandle library = LoadLibraryFromModuleDir(kNMBAdapterFileName);
     if (!library) {
-        return;
+        return {};
     }
-    m_adapter = {
+    return {
         .create = Lookup<NMBCreateFn>(library, "nmbCreate"),
         .close = Lookup<NMBCloseFn>(library, "nmbClose"),
         .openFile = Lookup<NMBOpenFileFn>(library, "nmbOpenFile"),
@@ -117,6 +117,11 @@ CNMBFile::CNMBFile(const NMB_CONNECT_INFO& info, std::stop_token closing) : m_cl
         .isHandleValid = Lookup<NMBIsHandleValidFn>(library, "isNMBHandleValid"),
         .isFileHandleValid = Lookup<NMBIsHandleValidFn>(library, "isNMBFileHandleValid"),
     };
+}
+
+CNMBFile::CNMBFile(const NMB_CONNECT_INFO& info, std::stop_token closing, const CNMBFile* sameAdapter)
+    : m_adapter(sameAdapter ? sameAdapter->m_adapter : LoadAdapter()), m_closing(std::move(closing))
+{
     if (m_adapter.create) {
         m_systemHandle = m_adapter.create(&info);
         m_adapterLoaded = true;
@@ -237,9 +242,12 @@ bool CNMBFile::Seek(int64_t offset, SeekOrigin origin)
            m_adapter.seek(m_fileHandle, offset, static_cast<int32_t>(origin)) == kNMBSeekDone;
 }
 
+// The worker opens the file again as its pass begins, and must not load a module then: unloading this
+// library waits for the worker while holding the system's loader lock, which a load would wait for in turn.
 FilePtr CNMBFile::OpenAgain() const
 {
-    return CreateFileManipulate(m_path.c_str(), FileMode::kRead, m_closing);
+    const FilePtr file = OpenNMBFile(m_path.c_str(), FileMode::kRead, m_closing, this);
+    return file ? file : CreateFileManipulate(nullptr, FileMode::kRead);
 }
 
 }  // namespace Korvane::Tessaro

@@ -29,14 +29,19 @@ inline bool IsNMBPath(const char* path)
 // and a '/' follows the port.
 bool ParseNMBUrl(const char* path, NMB_URL_INFO& info);
 
-// The remote file, open for reading; null when it does not open.
-FilePtr OpenNMBFile(const char* path, FileMode mode, std::stop_token closing);
+class CNMBFile;
+
+// The remote file, open for reading; null when it does not open. Through the adapter that `sameAdapter`
+// has loaded, when given.
+FilePtr OpenNMBFile(const char* path, FileMode mode, std::stop_token closing,
+                    const CNMBFile* sameAdapter = nullptr);
 
 // Each object has a connection of its own. Only reads: the storage is not written through this library.
 class CNMBFile final : public IFileManipulate {
 public:
-    // Loads the adapter and connects. A read that waits for data gives up once `closing` is set.
-    CNMBFile(const NMB_CONNECT_INFO& info, std::stop_token closing);
+    // Loads the adapter, unless `sameAdapter` has, and connects. A read that waits for data gives up once
+    // `closing` is set.
+    CNMBFile(const NMB_CONNECT_INFO& info, std::stop_token closing, const CNMBFile* sameAdapter = nullptr);
     CNMBFile(const CNMBFile&) = delete;
     CNMBFile& operator=(const CNMBFile&) = delete;
     ~CNMBFile() override;
@@ -57,6 +62,8 @@ public:
 
     // The path without its password.
     const char* GetFileName() const override { return m_shownName.c_str(); }
+
+    // A connection of its own, through the adapter that this object has loaded.
     FilePtr OpenAgain() const override;
 
 private:
@@ -71,6 +78,9 @@ private:
         NMBIsHandleValidFn isHandleValid = nullptr;
         NMBIsHandleValidFn isFileHandleValid = nullptr;
     };
+
+    // Empty when the library is not found.
+    static Adapter LoadAdapter();
 
     // Whether the file handle is usable; the checks of Open and IsOpen ask for kNMBHandleOpen.
     bool FileHandleValid() const;
