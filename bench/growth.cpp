@@ -86,16 +86,17 @@ Sample Write(const Format& format, size_t frameSize)
     return format.write(Grown(format.mpeg4 ? Test::Mpeg4Clip() : Test::H264Clip(), frameSize));
 }
 
-// One format's stream at one frame size, written when first asked for.
+// One format's stream at one frame size, written when first asked for; one at a time, since they are large.
 const Sample& Stream(const Format& format, size_t frameSize)
 {
-    static std::map<std::pair<const Format*, size_t>, std::unique_ptr<Sample>> written;
-    auto& sample = written[{&format, frameSize}];
-    if (!sample) {
-        written.clear();  // one at a time: they are large
-        sample = std::make_unique<Sample>(Write(format, frameSize));
+    static std::pair<const Format*, size_t> key;
+    static std::unique_ptr<Sample> written;
+    if (!written || key != std::pair(&format, frameSize)) {
+        written.reset();
+        written = std::make_unique<Sample>(Write(format, frameSize));
+        key = {&format, frameSize};
     }
-    return *sample;
+    return *written;
 }
 
 void FrameSize(benchmark::State& state, const Format* format, size_t frameSize)
