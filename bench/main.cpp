@@ -108,13 +108,13 @@ void PrintThroughput(const std::map<std::string, double>& rates)
 int main(int argc, char** argv)
 {
     using namespace Korvane::Tessaro::Bench;
-    bool growth = true;
+    bool memory = true;
     int kept = 1;
     for (int n = 1; n < argc; ++n) {
         if (std::strncmp(argv[n], "--inputs=", 9) == 0) {
             SetInputFolder(argv[n] + 9);
         } else if (std::strcmp(argv[n], "--no-memory") == 0) {
-            growth = false;
+            memory = false;
         } else {
             argv[kept++] = argv[n];
         }
@@ -132,7 +132,7 @@ int main(int argc, char** argv)
         PrintThroughput(reporter.rates);
         PrintFrameSizeGrowth(reporter.rates);
         PrintThreadScaling(reporter.rates);
-        if (growth) {
+        if (memory) {
             MeasureMemory();
         }
     } catch (const std::exception& error) {

@@ -55,17 +55,16 @@ constexpr Demuxing kAsIs(const char* format)
 constexpr Agreement kRaw = {.heldBack = 2, .sizes = Agreement::kNalUnits};
 constexpr Agreement kNalUnits = {.sizes = Agreement::kNalUnits};
 
-// Our H.265 frame ends where the next picture's first slice begins, so the parameter sets in front of a key
-// picture end the picture before it; libavformat begins the key picture with them.
 // Our FLV key frame begins with the parameter sets of the sequence header, also where the picture holds them.
 constexpr Agreement kFlv = {.sizes = Agreement::kKeyFramesGainParameterSets};
 
+// Our H.265 frame ends where the next picture's first slice begins, so the parameter sets in front of a key
+// picture end the picture before it; libavformat begins the key picture with them.
 constexpr Agreement kRawH265 = {.heldBack = 2, .sizes = Agreement::kUnitsBeforeKeyMove};
 
 const Target kThreeTimes = {Target::kLibav, 3, "3 times as fast"};
 const Target kTwice = {Target::kLibav, 2, "2 times as fast"};
 const Target kAsFast = {Target::kLibav, 1, "at least as fast"};
-const Target kNoSlowerThanTs = Work().target;
 
 const std::vector<Work> kWorks = {
     {"RawH264", "raw H.264", TZ_STREAM_H264, "video.h264", nullptr, kAnnexB("h264"), false, kRaw, false,
@@ -82,36 +81,25 @@ const std::vector<Work> kWorks = {
      kNalUnits, false, kAsFast},
     {"Asf", "index pass over ASF", TZ_STREAM_ASF, "video.asf", nullptr, kAsIs("asf"), true, kNalUnits, false,
      kAsFast},
-    {"Kvav",
-     "KVAV without a body checksum",
-     TZ_STREAM_KVAV,
-     "kvav.bin",
-     KvavPlain,
-     {},
-     false,
-     {},
-     false,
-     {Target::kMemcpy, 1.0 / 2, "half of memcpy"}},
-    {"KvavCrc",
-     "KVAV with CRC-32",
-     TZ_STREAM_KVAV,
-     "kvav-crc.bin",
-     [] { return Test::WriteKvav(Pictures()).bytes; },
-     {},
-     false,
-     {},
-     false,
-     {Target::kMemcpy, 1.0 / 15, "1/15 of memcpy"}},
-    {"KvavAes",
-     "KVAV with the whole body under AES",
-     TZ_STREAM_KVAV,
-     "kvav-aes.bin",
-     KvavAes,
-     {},
-     false,
-     {},
-     true,
-     {Target::kMemcpy, 1.0 / 80, "1/80 of memcpy"}},
+    {.name = "Kvav",
+     .title = "KVAV without a body checksum",
+     .streamType = TZ_STREAM_KVAV,
+     .input = "kvav.bin",
+     .write = KvavPlain,
+     .target = {Target::kMemcpy, 1.0 / 2, "half of memcpy"}},
+    {.name = "KvavCrc",
+     .title = "KVAV with CRC-32",
+     .streamType = TZ_STREAM_KVAV,
+     .input = "kvav-crc.bin",
+     .write = [] { return Test::WriteKvav(Pictures()).bytes; },
+     .target = {Target::kMemcpy, 1.0 / 15, "1/15 of memcpy"}},
+    {.name = "KvavAes",
+     .title = "KVAV with the whole body under AES",
+     .streamType = TZ_STREAM_KVAV,
+     .input = "kvav-aes.bin",
+     .write = KvavAes,
+     .encrypted = true,
+     .target = {Target::kMemcpy, 1.0 / 80, "1/80 of memcpy"}},
     {"Ps", "program stream", TZ_STREAM_PS, "ps.bin", [] { return Test::WritePs(Pictures()).bytes; }},
     {"Kvps", "KVPS", TZ_STREAM_KVPS, "kvps.bin", [] { return Test::WriteKvps(Pictures()).bytes; }},
     {"HikPs", "Hik PS", TZ_STREAM_HIK_PS, "hikps.bin", [] { return Test::WriteHikPs(Pictures()).bytes; }},
@@ -126,17 +114,12 @@ const std::vector<Work> kWorks = {
     {"HengYi", "HengYi", TZ_STREAM_HENGYI, "hengyi.bin", [] { return Test::WriteHengYi(Pictures()).bytes; }},
     {"LangChi", "LangChi", TZ_STREAM_LANGCHI, "langchi.bin",
      [] { return Test::WriteLangChi(Pictures()).bytes; }},
-    {"Zwsj",
-     "ZWSJ",
-     TZ_STREAM_ZWSJ,
-     "zwsj.bin",
-     [] { return Test::WriteZwsj(Pictures()).bytes; },
-     {},
-     false,
-     {},
-     false,
-     kNoSlowerThanTs,
-     "a frame has no length and ends at the next \"JVS\", which may occur in a picture"},
+    {.name = "Zwsj",
+     .title = "ZWSJ",
+     .streamType = TZ_STREAM_ZWSJ,
+     .input = "zwsj.bin",
+     .write = [] { return Test::WriteZwsj(Pictures()).bytes; },
+     .mayDiffer = "a frame has no length and ends at the next \"JVS\", which may occur in a picture"},
     {"Mdvrx", "MDVRX", TZ_STREAM_MDVRX, "mdvrx.bin", [] { return Test::WriteMdvrx(Pictures()).bytes; }},
     {"Dali", "Dali", TZ_STREAM_DALI, "dali.bin", [] { return Test::WriteDaliH264(Pictures()).bytes; }},
     {"H3c", "H3C", TZ_STREAM_H3C, "h3c.bin", [] { return Test::WriteH3c(Pictures()).bytes; }},
