@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "heap.h"
@@ -122,26 +124,45 @@ const Format& FormatNamed(std::string_view name)
                          [&](const Format& format) { return format.name == name; });
 }
 
+// The stream of 40 KB frames that the threads share, written by the first of them.
+const Sample& SharedStream(const Format& format)
+{
+    static std::map<const Format*, Sample> written;
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    auto found = written.find(&format);
+    if (found == written.end()) {
+        found = written.emplace(&format, Write(format, kSmallFrame)).first;
+    }
+    return found->second;
+}
+
 // Each thread parses the same bytes with a handle of its own.
 void Threads(benchmark::State& state, const Format* format)
 {
-    const Sample& sample = [&]() -> const Sample& {
-        static std::map<const Format*, Sample> written;
-        static std::mutex mutex;
-        const std::lock_guard lock(mutex);
-        auto found = written.find(format);
-        if (found == written.end()) {
-            found = written.emplace(format, Write(*format, kSmallFrame)).first;
-        }
-        return found->second;
-    }();
+    const Sample& sample = SharedStream(*format);
     for (auto _ : state) {
         benchmark::DoNotOptimize(Parse(sample.bytes, kLargeBlock, {format->streamType}));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sample.bytes.size()));
 }
 
-constexpr const char* kThreadFormats[] = {"Kvav", "Ts", "RawH264"};
+// What the machine's memory allows: each thread copies the same bytes into a buffer of its own.
+void ThreadsCopying(benchmark::State& state)
+{
+    const Bytes& bytes = SharedStream(kFormats[0]).bytes;
+    Bytes copy(bytes.size());
+    for (auto _ : state) {
+        for (size_t offset = 0; offset < bytes.size(); offset += kLargeBlock) {
+            std::memcpy(copy.data() + offset, bytes.data() + offset,
+                        std::min(kLargeBlock, bytes.size() - offset));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+constexpr const char* kThreadFormats[] = {"Kvav", "Ts", "RawH264", "memcpy"};
 constexpr int kMostThreads = 8;
 
 // ---- Memory ----
@@ -157,14 +178,11 @@ struct HandleMemory {
     ptrdiff_t large = 0;   // of one over the stream of 4 MiB frames
 };
 
-ptrdiff_t DrainAll(int32_t handle)
+void DrainAll(int32_t handle)
 {
     TZ_FRAME_INFO frame;
-    ptrdiff_t count = 0;
     while (TZ_GetOneFrame(handle, &frame) == TZ_SUCCESS) {
-        ++count;
     }
-    return count;
 }
 
 ptrdiff_t PeakOfOne(const Format& format, std::span<const uint8_t> bytes)
@@ -303,10 +321,11 @@ void RegisterGrowth()
         }
     }
     for (const char* name : kThreadFormats) {
-        benchmark::RegisterBenchmark(("threads/" + std::string(name)).c_str(), Threads, &FormatNamed(name))
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->ThreadRange(1, kMostThreads);
+        const std::string title = "threads/" + std::string(name);
+        auto* run = name == std::string_view("memcpy")
+                        ? benchmark::RegisterBenchmark(title.c_str(), ThreadsCopying)
+                        : benchmark::RegisterBenchmark(title.c_str(), Threads, &FormatNamed(name));
+        run->Unit(benchmark::kMillisecond)->UseRealTime()->ThreadRange(1, kMostThreads);
     }
 }
 
@@ -332,7 +351,8 @@ void PrintThreadScaling(const std::map<std::string, double>& rates)
 {
     std::printf(
         "\nSeparate handles on 1 to %d threads, blocks of 64 KiB: MB/s of all threads together, and the "
-        "speed-up over one thread\n\n| format | threads | MB/s | speed-up |\n|---|---|---|---|\n",
+        "speed-up over one thread; memcpy, each thread into a buffer of its own, shows what the memory allows"
+        "\n\n| format | threads | MB/s | speed-up |\n|---|---|---|---|\n",
         kMostThreads);
     for (const char* name : kThreadFormats) {
         const auto one = rates.find("threads/" + std::string(name) + "/threads:1");
