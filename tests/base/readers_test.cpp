@@ -2,6 +2,7 @@
 
 #include "base/bitreader.h"
 #include "base/bytereader.h"
+#include "base/logicdata.h"
 #include "base/startcode.h"
 #include "support/bytewriter.h"
 
@@ -71,6 +72,75 @@ TEST(StartCodeSearch, FindsACodeAtEveryPlaceAndNoneThatIsCutOff)
         EXPECT_EQ(FindStartCode(bytes, place + 1), kNotFound);
         EXPECT_EQ(FindStartCode(ByteSpan(bytes).first(place + 2)), kNotFound);
         EXPECT_EQ(FindWord(bytes, 0, StartCode(0)), place + kPrefixSize < kSize ? place : kNotFound);
+    }
+}
+
+// Filler with a few of the prefixes planted at random places, some whole and some cut short.
+Bytes BytesAround(Prefixes prefixes, size_t size, uint32_t seed)
+{
+    Bytes bytes = Filler(size, seed);
+    const Bytes dice = Noise(size, seed + 1);
+    for (size_t i = 0; i + 3 < size; i += 4) {
+        if (dice[i] % 16 == 0) {
+            const uint32_t prefix = prefixes[dice[i + 1] % prefixes.size()];
+            const size_t at = dice[i + 2] * size / 256;
+            for (size_t j = 0; j < std::min<size_t>(dice[i + 3] % 4, size - at); ++j) {
+                bytes[at + j] = static_cast<uint8_t>(prefix >> (8 * (kPrefixSize - 1 - j)));
+            }
+        }
+    }
+    return bytes;
+}
+
+size_t FindPlaceByPlace(ByteSpan bytes, size_t from, Prefixes prefixes)
+{
+    for (size_t at = from; at + kPrefixSize <= bytes.size(); ++at) {
+        const uint32_t found = uint32_t{bytes[at]} << 16 | uint32_t{bytes[at + 1]} << 8 | bytes[at + 2];
+        if (std::ranges::find(prefixes, found) != prefixes.end()) {
+            return at;
+        }
+    }
+    return kNotFound;
+}
+
+// Prefixes that share bytes, and some that end in a zero, which is what the bytes beyond the end may look
+// like.
+constexpr uint32_t kThreePrefixes[] = {PrefixOf(FourCC("00dc")), PrefixOf(FourCC("01dc")),
+                                       PrefixOf(FourCC("03wb"))};
+constexpr uint32_t kTwoPrefixes[] = {PrefixOf(FourCC("JVS ")), PrefixOf(FourCC("SKIP"))};
+constexpr uint32_t kMixedPrefixes[] = {kStartCodePrefix, 0x00004B, 0x4B0000};
+const Prefixes kPrefixSets[] = {kStartCodePrefixes, kThreePrefixes, kTwoPrefixes, kMixedPrefixes};
+
+TEST(StartCodeSearch, FindsWhatAPlaceByPlaceSearchFinds)
+{
+    for (const Prefixes prefixes : kPrefixSets) {
+        for (uint32_t seed = 1; seed <= 120; ++seed) {
+            const Bytes bytes = BytesAround(prefixes, seed % 7 == 0 ? seed * 5 : seed % 150, seed);
+            for (size_t from = 0; from <= bytes.size() + 1; ++from) {
+                ASSERT_EQ(FindPrefix(bytes, from, prefixes), FindPlaceByPlace(bytes, from, prefixes))
+                    << "seed " << seed << ", " << bytes.size() << " bytes from " << from;
+            }
+        }
+    }
+}
+
+// The same with the bytes split between what an earlier call kept and the block, at every place.
+TEST(StartCodeSearch, FindsCodesAcrossTheSeamOfTheParseBuffer)
+{
+    for (const Prefixes prefixes : kPrefixSets) {
+        for (uint32_t seed = 1; seed <= 8; ++seed) {
+            const Bytes bytes = BytesAround(prefixes, 90 + seed, seed);
+            for (size_t seam = 0; seam <= bytes.size(); ++seam) {
+                CLogicData data;
+                data.SetData(ByteSpan(bytes).first(seam));
+                data.Consume(0);
+                data.SetData(ByteSpan(bytes).subspan(seam));
+                for (size_t from = 0; from <= bytes.size(); from += 3) {
+                    ASSERT_EQ(data.FindPrefix(from, prefixes), FindPlaceByPlace(bytes, from, prefixes))
+                        << "seed " << seed << ", seam " << seam << ", from " << from;
+                }
+            }
+        }
     }
 }
 
