@@ -6,8 +6,20 @@
 #include <emmintrin.h>
 #endif
 
+// Where the processor has them, 32 bytes are compared at once; the choice is made when the library runs.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESSARO_AVX2_SEARCH 1
+#include <immintrin.h>
+#endif
+
 namespace Korvane::Tessaro {
 namespace {
+
+// Byte `index` of a prefix, as a lane of a vector compare holds it.
+constexpr char ByteOf(uint32_t prefix, size_t index)
+{
+    return static_cast<char>(prefix >> (8 * (kPrefixSize - 1 - index)));
+}
 
 #if defined(__SSE2__)
 
@@ -17,9 +29,8 @@ constexpr size_t kStep = 32;
 __m128i Matches(const uint8_t* bytes, uint32_t prefix)
 {
     const auto equals = [&](size_t index) {
-        const auto wanted = static_cast<char>(prefix >> (8 * (kPrefixSize - 1 - index)));
         const __m128i found = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + index));
-        return _mm_cmpeq_epi8(found, _mm_set1_epi8(wanted));
+        return _mm_cmpeq_epi8(found, _mm_set1_epi8(ByteOf(prefix, index)));
     };
     return _mm_and_si128(_mm_and_si128(equals(0), equals(1)), equals(2));
 }
@@ -63,14 +74,70 @@ size_t Search(ByteSpan bytes, size_t from, std::span<const uint32_t, Count> pref
     return kNotFound;
 }
 
+#if defined(TESSARO_AVX2_SEARCH)
+
+constexpr size_t kWideStep = 32;
+
+[[gnu::target("avx2")]] __m256i WideEquals(const uint8_t* bytes, size_t index, uint32_t prefix)
+{
+    const __m256i found = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + index));
+    return _mm256_cmpeq_epi8(found, _mm256_set1_epi8(ByteOf(prefix, index)));
+}
+
+// Search with a step of 32 places; the rest goes to the narrower one.
+template <size_t Count>
+[[gnu::target("avx2")]] size_t WideSearch(ByteSpan bytes, size_t from,
+                                          std::span<const uint32_t, Count> prefixes)
+{
+    if (bytes.size() < kPrefixSize) {
+        return kNotFound;
+    }
+    const size_t end = bytes.size() - kPrefixSize + 1;
+    size_t position = std::min(from, end);
+    for (; end - position >= kWideStep; position += kWideStep) {
+        __m256i found = _mm256_setzero_si256();
+        for (const uint32_t prefix : prefixes) {
+            const __m256i head = _mm256_and_si256(WideEquals(&bytes[position], 0, prefix),
+                                                  WideEquals(&bytes[position], 1, prefix));
+            found = _mm256_or_si256(found, _mm256_and_si256(head, WideEquals(&bytes[position], 2, prefix)));
+        }
+        if (const auto hits = static_cast<uint32_t>(_mm256_movemask_epi8(found)); hits != 0) {
+            return position + static_cast<size_t>(std::countr_zero(hits));
+        }
+    }
+    return Search(bytes, position, prefixes);
+}
+
+bool HasWideSearch()
+{
+    static const bool kHas = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return kHas;
+}
+
+template <size_t Count>
+size_t FastSearch(ByteSpan bytes, size_t from, std::span<const uint32_t, Count> prefixes)
+{
+    return HasWideSearch() ? WideSearch(bytes, from, prefixes) : Search(bytes, from, prefixes);
+}
+
+#else
+
+template <size_t Count>
+size_t FastSearch(ByteSpan bytes, size_t from, std::span<const uint32_t, Count> prefixes)
+{
+    return Search(bytes, from, prefixes);
+}
+
+#endif
+
 }  // namespace
 
 size_t FindPrefix(ByteSpan bytes, size_t from, Prefixes prefixes)
 {
     switch (prefixes.size()) {
-        case 1: return Search(bytes, from, prefixes.first<1>());
-        case 2: return Search(bytes, from, prefixes.first<2>());
-        case 3: return Search(bytes, from, prefixes.first<3>());
+        case 1: return FastSearch(bytes, from, prefixes.first<1>());
+        case 2: return FastSearch(bytes, from, prefixes.first<2>());
+        case 3: return FastSearch(bytes, from, prefixes.first<3>());
         default: return Search(bytes, from, prefixes);
     }
 }
