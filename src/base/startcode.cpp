@@ -84,28 +84,37 @@ constexpr size_t kWideStep = 32;
     return _mm256_cmpeq_epi8(found, _mm256_set1_epi8(ByteOf(prefix, index)));
 }
 
-// Search with a step of 32 places; the rest goes to the narrower one.
+// Bit i is set when one of the prefixes stands at bytes + i.
+template <size_t Count>
+[[gnu::target("avx2")]] uint32_t WideMatch(const uint8_t* bytes, std::span<const uint32_t, Count> prefixes)
+{
+    __m256i found = _mm256_setzero_si256();
+    for (const uint32_t prefix : prefixes) {
+        const __m256i head = _mm256_and_si256(WideEquals(bytes, 0, prefix), WideEquals(bytes, 1, prefix));
+        found = _mm256_or_si256(found, _mm256_and_si256(head, WideEquals(bytes, 2, prefix)));
+    }
+    return static_cast<uint32_t>(_mm256_movemask_epi8(found));
+}
+
+// Search with a step of 32 places. Its last step ends with the bytes, and tests again some places that the
+// others found empty, since short searches are many: a parser looks for the end of a frame in every block.
 template <size_t Count>
 [[gnu::target("avx2")]] size_t WideSearch(ByteSpan bytes, size_t from,
                                           std::span<const uint32_t, Count> prefixes)
 {
-    if (bytes.size() < kPrefixSize) {
-        return kNotFound;
+    const size_t end = bytes.size() - std::min(bytes.size(), kPrefixSize - 1);
+    if (end < kWideStep || from > end - kWideStep) {
+        return Search(bytes, from, prefixes);
     }
-    const size_t end = bytes.size() - kPrefixSize + 1;
-    size_t position = std::min(from, end);
+    size_t position = from;
     for (; end - position >= kWideStep; position += kWideStep) {
-        __m256i found = _mm256_setzero_si256();
-        for (const uint32_t prefix : prefixes) {
-            const __m256i head = _mm256_and_si256(WideEquals(&bytes[position], 0, prefix),
-                                                  WideEquals(&bytes[position], 1, prefix));
-            found = _mm256_or_si256(found, _mm256_and_si256(head, WideEquals(&bytes[position], 2, prefix)));
-        }
-        if (const auto hits = static_cast<uint32_t>(_mm256_movemask_epi8(found)); hits != 0) {
+        if (const uint32_t hits = WideMatch(&bytes[position], prefixes); hits != 0) {
             return position + static_cast<size_t>(std::countr_zero(hits));
         }
     }
-    return Search(bytes, position, prefixes);
+    const size_t last = end - kWideStep;
+    const uint32_t hits = WideMatch(&bytes[last], prefixes);
+    return hits == 0 ? kNotFound : last + static_cast<size_t>(std::countr_zero(hits));
 }
 
 bool HasWideSearch()
