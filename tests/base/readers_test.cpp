@@ -103,8 +103,7 @@ size_t FindPlaceByPlace(ByteSpan bytes, size_t from, Prefixes prefixes)
     return kNotFound;
 }
 
-// Prefixes that share bytes, and some that end in a zero, which is what the bytes beyond the end may look
-// like.
+// Prefixes that share bytes, and prefixes with zeros elsewhere than 00 00 01 has them.
 constexpr uint32_t kThreePrefixes[] = {PrefixOf(FourCC("00dc")), PrefixOf(FourCC("01dc")),
                                        PrefixOf(FourCC("03wb"))};
 constexpr uint32_t kTwoPrefixes[] = {PrefixOf(FourCC("JVS ")), PrefixOf(FourCC("SKIP"))};
