@@ -1,6 +1,7 @@
 #include "base/dynamicbuffer.h"
 
 #include <new>
+#include <utility>
 
 namespace Korvane::Tessaro {
 namespace {
@@ -35,12 +36,24 @@ void CDynamicBuffer::Grow(size_t count)
     }
     // Room for a modest amount of taken bytes too, so that the next round of the same work fits.
     const size_t capacity = NextCapacity(m_capacity, size + count + std::min(m_begin, kDoublingLimit));
-    Block block = std::make_unique_for_overwrite<uint8_t[]>(capacity);
-    std::copy_n(View().data(), size, block.get());
     if (m_pinned) {
-        m_outgrown.push_back(std::move(m_block));
+        Block block(static_cast<uint8_t*>(std::malloc(capacity)));
+        if (!block) {
+            throw std::bad_alloc();
+        }
+        std::copy_n(View().data(), size, block.get());
+        m_outgrown.push_back(std::exchange(m_block, std::move(block)));
+    } else {
+        auto* const grown = static_cast<uint8_t*>(std::realloc(m_block.get(), capacity));
+        if (grown == nullptr) {
+            throw std::bad_alloc();
+        }
+        static_cast<void>(m_block.release());
+        m_block.reset(grown);
+        if (m_begin != 0) {
+            std::memmove(grown, grown + m_begin, size);
+        }
     }
-    m_block = std::move(block);
     m_capacity = capacity;
     m_begin = 0;
     m_end = size;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -10,7 +11,8 @@ namespace Korvane::Tessaro {
 
 // A growable run of bytes: appended to at the back, taken from the front. Bytes that were taken stay where
 // they are until Recycle or Clear, even when the buffer grows, so a parser assembles a frame here and hands
-// it out without another copy. A failed growth throws std::bad_alloc and changes nothing.
+// it out without another copy. A failed growth throws std::bad_alloc and changes nothing. While nothing is
+// pinned, the block grows where it lies if it can, so a large frame is not copied for every step of growth.
 class CDynamicBuffer {
 public:
     void Append(ByteSpan bytes)
@@ -66,7 +68,10 @@ public:
     }
 
 private:
-    using Block = std::unique_ptr<uint8_t[]>;
+    struct Free {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    using Block = std::unique_ptr<uint8_t[], Free>;
 
     void Grow(size_t count);
     void Reclaim();

@@ -42,6 +42,23 @@ TEST(DynamicBuffer, KeepsTakenBytesReadableWhileItGrows)
     }
 }
 
+// Growth in place, and growth beside bytes that were taken in the call before and may no longer be read.
+TEST(DynamicBuffer, KeepsItsBytesWhenItGrowsWithNothingPinned)
+{
+    const Bytes first = Noise(1000, 1);
+    const Bytes large = Noise(3 * kMiB, 2);
+    for (const size_t taken : {size_t{0}, size_t{300}}) {
+        CDynamicBuffer buffer;
+        buffer.Append(first);
+        buffer.Take(taken);
+        buffer.Recycle();
+        buffer.Append(large);
+        Bytes expected(first.begin() + static_cast<ptrdiff_t>(taken), first.end());
+        expected.insert(expected.end(), large.begin(), large.end());
+        EXPECT_EQ(Copy(buffer.View()), expected) << taken << " bytes taken";
+    }
+}
+
 TEST(LogicData, AddressesKeptBytesAndTheBlockAsOneSequence)
 {
     const Bytes first = FromHex("AA BB CC 00 00");
