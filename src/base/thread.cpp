@@ -3,6 +3,7 @@
 #include <atomic>
 #include <list>
 #include <optional>
+#include <system_error>
 
 #include "base/lifetime.h"
 #include "base/systemthread.h"
@@ -68,7 +69,7 @@ bool CTZThread::Start(std::function<void()> threadProc, std::stop_source stop)
         JoinLeftovers();
         g_workers->list.splice(g_workers->list.end(), entry);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::system_error&) {
         return false;
     }
 }

@@ -38,8 +38,8 @@ public:
     CTZThread& operator=(const CTZThread&) = delete;
     ~CTZThread() { Stop(); }
 
-    // Runs `threadProc` on a new thread; false when the system has none to give. A request on `stop` must
-    // make it end.
+    // Runs `threadProc` on a new thread; false when the system has none to give, std::bad_alloc when memory
+    // ran out. A request on `stop` must make it end.
     bool Start(std::function<void()> threadProc, std::stop_source stop);
 
     // Waits for the thread to end; making it end is the owner's business. Called on the thread itself, it
