@@ -32,8 +32,11 @@ Result CFileParseBase::ParseFileSegment(const FilePtr& file, IIndexCallBack& sin
         Parse({block.get(), count});
         SetProgress(m_bytesRead, totalBytes);
     }
-    m_parseData.MarkEndOfFile();
-    Parse(kClosingBytes);
+    // A failed read ends no file: a frame that waits for the bytes behind it is not known to be whole.
+    if (!reader.Failed()) {
+        m_parseData.MarkEndOfFile();
+        Parse(kClosingBytes);
+    }
     return reader.Failed() && !StopRequested() ? TZ_ERR_FILE_READ : m_result;
 }
 

@@ -34,6 +34,7 @@ struct Store {
     std::string user;
     std::string password;
     RemoteReadPlan plan;
+    int32_t readsPlanned = 0;  // since the plan
     RemoteCounts counts;
     std::set<NMBHandle> connections;
     std::map<NMBHandle, OpenFile> files;
@@ -71,7 +72,7 @@ int32_t Deliver(Store& store, OpenFile& file, void* buffer, uint32_t count)
 {
     const RemoteReadPlan& plan = store.plan;
     const int64_t position = ftello(file.stream);
-    if (position >= plan.limit) {
+    if (position >= plan.limit || ++store.readsPlanned == plan.failRead) {
         switch (plan.atLimit) {
             case RemoteAnswer::kNothing: return kNMBReadNothingYet;
             case RemoteAnswer::kFailure: return kNMBReadFailed;
@@ -112,6 +113,7 @@ STANDIN_EXPORT void nmbTestPlanReads(const RemoteReadPlan* plan)
 {
     Call call;
     call.store.plan = *plan;
+    call.store.readsPlanned = 0;
 }
 
 STANDIN_EXPORT void nmbTestCounts(RemoteCounts* counts)

@@ -20,6 +20,7 @@ struct RemoteReadPlan {
     uint32_t stalls = 0;  // calls that deliver nothing before each call that delivers
     int64_t limit = INT64_MAX;
     RemoteAnswer atLimit = RemoteAnswer::kNothing;
+    int32_t failRead = 0;  // the read, counted from the plan, that gets the answer at the limit; 0 for none
 };
 
 // Calls since the store was set up.
