@@ -17,31 +17,42 @@ size_t FrameSizeOf(const WaveFormat& format)
 
 }  // namespace
 
-void CWavStream::OnInputDropped(DropReason /*reason*/)
+// Samples that lost a stretch go on; input that the host cleared begins anew.
+void CWavStream::OnInputDropped(DropReason reason)
 {
     m_nextOffset = 0;
-    if (m_phase == Phase::kChunks) {
+    if (m_phase == Phase::kChunks || reason == DropReason::kCleared) {
         m_phase = Phase::kForm;
     }
 }
 
+// Behind the samples another form may begin.
 size_t CWavStream::CutFrames(CLogicData& data)
 {
-    if (m_phase == Phase::kForm) {
-        FindForm(data);
+    for (;;) {
+        if (m_phase == Phase::kForm) {
+            FindForm(data);
+        }
+        if (m_phase == Phase::kChunks) {
+            FindDataChunk(data);
+        }
+        const size_t position = data.ClampedPositionOf(m_nextOffset);
+        if (m_phase != Phase::kSamples) {
+            return position;
+        }
+        const size_t needed = CutSamples(data, position);
+        if (m_phase == Phase::kSamples) {
+            return needed;
+        }
     }
-    if (m_phase == Phase::kChunks) {
-        FindDataChunk(data);
-    }
-    const size_t position = data.ClampedPositionOf(m_nextOffset);
-    return m_phase == Phase::kSamples ? CutSamples(data, position) : position;
 }
 
 void CWavStream::FindForm(CLogicData& data)
 {
-    const size_t form = data.FindWord(0, FourCC("WAVE"));
+    const size_t from = data.ClampedPositionOf(m_nextOffset);
+    const size_t form = data.FindWord(from, FourCC("WAVE"));
     if (form == kNotFound) {
-        m_nextOffset = data.OffsetOf(data.SearchedUpTo(0));
+        m_nextOffset = data.OffsetOf(data.SearchedUpTo(from));
     } else {
         m_nextOffset = data.OffsetOf(form + sizeof(uint32_t));
         m_phase = Phase::kChunks;
@@ -91,7 +102,9 @@ size_t CWavStream::CutSamples(CLogicData& data, size_t position)
         position += length;
         m_bytesLeft -= length;
     }
-    return data.Size();
+    m_phase = Phase::kForm;
+    m_nextOffset = data.OffsetOf(position);
+    return position;
 }
 
 void CWavStream::FillAudioInfo(TZ_FRAME_INFO& frame) const

@@ -57,5 +57,21 @@ TEST(Wav, AFileEndsItsSamplesWhereverItEnds)
     }
 }
 
+// A stream that ends its samples, or that the host clears, lets the next one begin.
+TEST(Wav, TakesUpTheStreamThatFollows)
+{
+    const Bytes first = WriteWav(Noise(5000, 1)).bytes;
+    const Bytes second = WriteWav(Noise(9000, 2)).bytes;
+    EXPECT_TRUE(JoinBodies(ParseStream(TZ_STREAM_WAV, Join({first, second}), 1400)) ==
+                Join({Noise(5000, 1), Noise(9000, 2)}));
+
+    StreamHost host(TZ_STREAM_WAV);
+    host.Feed(std::span(first).first(3000));
+    TZ_ClearBuffer(host.Handle());
+    Frames frames = host.Feed(second, 1400);
+    std::ranges::move(host.Flush(), std::back_inserter(frames));
+    EXPECT_TRUE(JoinBodies(frames) == Noise(9000, 2));
+}
+
 }  // namespace
 }  // namespace Korvane::Tessaro::Test
