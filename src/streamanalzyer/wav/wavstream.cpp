@@ -17,12 +17,28 @@ size_t FrameSizeOf(const WaveFormat& format)
 
 }  // namespace
 
-// Samples that lost a stretch go on; input that the host cleared begins anew.
+// Samples that lost a stretch go on in step with the frames before; input that the host cleared begins anew.
 void CWavStream::OnInputDropped(DropReason reason)
 {
+    if (m_phase == Phase::kSamples && reason == DropReason::kFailed) {
+        return;
+    }
     m_nextOffset = 0;
     if (m_phase == Phase::kChunks || reason == DropReason::kCleared) {
         m_phase = Phase::kForm;
+    }
+}
+
+// The frames whose bytes were dropped are lost; the next one begins where it would have.
+void CWavStream::SkipLostFrames(const CLogicData& data)
+{
+    const size_t frameSize = FrameSizeOf(m_format);
+    const int64_t lost = data.OffsetOf(0) - m_nextOffset;
+    if (lost > 0) {
+        const uint64_t skipped = std::min<uint64_t>(
+            (static_cast<uint64_t>(lost) + frameSize - 1) / frameSize * frameSize, m_bytesLeft);
+        m_nextOffset += static_cast<int64_t>(skipped);
+        m_bytesLeft -= static_cast<size_t>(skipped);
     }
 }
 
@@ -35,6 +51,9 @@ size_t CWavStream::CutFrames(CLogicData& data)
         }
         if (m_phase == Phase::kChunks) {
             FindDataChunk(data);
+        }
+        if (m_phase == Phase::kSamples) {
+            SkipLostFrames(data);
         }
         const size_t position = data.ClampedPositionOf(m_nextOffset);
         if (m_phase != Phase::kSamples) {
@@ -101,9 +120,9 @@ size_t CWavStream::CutSamples(CLogicData& data, size_t position)
         Emit(frame);
         position += length;
         m_bytesLeft -= length;
+        m_nextOffset = data.OffsetOf(position);
     }
     m_phase = Phase::kForm;
-    m_nextOffset = data.OffsetOf(position);
     return position;
 }
 

@@ -21,6 +21,7 @@ private:
 
     void FindForm(CLogicData& data);
     void FindDataChunk(CLogicData& data);
+    void SkipLostFrames(const CLogicData& data);
     size_t CutSamples(CLogicData& data, size_t position);
     void FillAudioInfo(TZ_FRAME_INFO& frame) const;
 
