@@ -32,6 +32,10 @@ void CRawNalStream::JudgeLastNal(CLogicData& data, size_t end)
         const ES_SLICE_INFO slice = parser.ParseSliceHeader(data.GetData(header, end - header));
         if (slice.firstMb == 0) {
             BeginPicture(data, slice);
+        } else if (m_unit.structure == TZ_PICTURE_UNKNOWN) {
+            // The rest of a picture whose start was lost, as when the stream is taken up in its middle or
+            // bytes were dropped: no frame, and the next unit begins behind it.
+            m_unit.start = data.OffsetOf(end);
         }
         return;
     }
