@@ -72,7 +72,7 @@ Bytes GoodBodies(const Frames& frames)
 // These hand out a frame that the failure shortened or mixed with another, described as a whole one.
 bool MayMisdescribeAFrame(const Format& format)
 {
-    constexpr std::string_view kMisdescribing[] = {"RawH265", "Kvps", "PsH264", "PsMpeg4", "Wav"};
+    constexpr std::string_view kMisdescribing[] = {"Kvps", "PsH264", "PsMpeg4", "Wav"};
     return std::ranges::find(kMisdescribing, std::string_view(format.name)) != std::end(kMisdescribing);
 }
 

@@ -15,6 +15,9 @@ bool CRawH265Stream::ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_I
         m_scan = {.frameOffset = data.OffsetOf(start)};
     }
     const size_t length = MeasureFrame(data, start);
+    if (length == kRestOfAPicture) {
+        return RejectHeader(frame);
+    }
     if (length == kNotFound) {
         return false;
     }
@@ -38,6 +41,9 @@ size_t CRawH265Stream::MeasureFrame(const CLogicData& data, size_t start)
         }
         const std::array nal = {data.ByteAt(header), data.ByteAt(header + 1), data.ByteAt(header + 2)};
         const size_t place = std::max(NalStart(data, prefix), start) - start;
+        if (m_scan.picture == kNotFound && IsHevcVclType(H265::TypeOf(nal[0])) && !IsHevcFirstSlice(nal)) {
+            return kRestOfAPicture;
+        }
         if (IsHevcFirstSlice(nal)) {
             if (m_scan.picture != kNotFound) {
                 return place;

@@ -26,7 +26,9 @@ private:
     bool IsStartCode(uint32_t word) const override;
     bool ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_INFO& frame) override;
 
-    // The frame's length, or kNotFound.
+    // The frame's length, kNotFound, or kRestOfAPicture for a slice of a picture whose first slice was lost,
+    // as when the stream is taken up in its middle or bytes were dropped: that is no frame.
+    static constexpr size_t kRestOfAPicture = kNotFound - 1;
     size_t MeasureFrame(const CLogicData& data, size_t start);
 
     Scan m_scan;

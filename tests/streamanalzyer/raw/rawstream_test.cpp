@@ -115,8 +115,12 @@ TEST(RawH265Stream, DescribesAFrameByItsWholePictureAndNotByTheRestOfAnother)
     TZ_ClearBuffer(host.Handle());
     const Bytes rest = NalUnit({0x02, 0x01}, BitWriter().Bit(false).UE(0).Bits(90, 9).UE(1));
     const Frames frames = host.Feed(Join({rest, WriteRawH265(LoadClip("es/small.h265")).bytes}));
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ((Numbers{frames[0].info.frameSubType, frames[0].info.width}), (Numbers{TZ_SUBTYPE_I, 128}));
+    ASSERT_GE(frames.size(), 2u);
+    // The rest is damage of its own, and no part of the picture behind it.
+    EXPECT_EQ(frames[0].info.valid, TZ_STATUS_BAD_FRAME);
+    EXPECT_TRUE(frames[0].data == rest);
+    EXPECT_EQ((Numbers{frames[1].info.frameSubType, frames[1].info.width}), (Numbers{TZ_SUBTYPE_I, 128}));
+    EXPECT_TRUE(frames[1].body == WriteRawH265(LoadClip("es/small.h265")).video.front().bytes);
 }
 
 TEST(RawMpeg2Stream, MarksAPictureWhoseHeadersCannotBeRead)
