@@ -149,12 +149,11 @@ TEST_P(EndlessInput, KeepsMemoryBoundedAndWorkLinearAndParsesTheStreamBehind)
 }
 
 // What may wait for its end grows up to the largest frame, and no further.
-TEST_P(EndlessInput, KeepsNoMoreThanTheLargestFrameOfAFrameThatNeverEnds)
+class FrameWithoutEnd : public testing::TestWithParam<Format> {};
+
+TEST_P(FrameWithoutEnd, KeepsNoMoreThanTheLargestFrameAndParsesTheStreamBehind)
 {
-    const auto& [format, detect] = GetParam();
-    if (detect) {
-        GTEST_SKIP() << "as the format's own parser";
-    }
+    const Format& format = GetParam();
     const Bytes good = format.make().bytes;
     const Bytes clean = LastBodies(ParseStream(format.streamType, good, 1400), 5);
     const Bytes input =
@@ -168,6 +167,8 @@ TEST_P(EndlessInput, KeepsNoMoreThanTheLargestFrameOfAFrameThatNeverEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(, EndlessInput, testing::ValuesIn(EndlessCases()),
+                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(, FrameWithoutEnd, testing::ValuesIn(FormatsOn(TZ_PARSE_STREAM)),
                          testing::PrintToStringParamName());
 
 }  // namespace
