@@ -69,7 +69,9 @@ Bytes GoodBodies(const Frames& frames)
         {JoinBodies(GoodFrames(frames, TZ_FRAME_VIDEO)), JoinBodies(GoodFrames(frames, TZ_FRAME_AUDIO))});
 }
 
-// These hand out a frame that the failure shortened or mixed with another, described as a whole one.
+// A program stream whose payload could not be gathered whole hands the frame out short. And one taken up
+// inside a packet, after the kept input was dropped, cannot tell a pack that a payload holds, as the test
+// streams' audio does, from a real one.
 bool MayMisdescribeAFrame(const Format& format)
 {
     constexpr std::string_view kMisdescribing[] = {"Kvps", "PsH264", "PsMpeg4", "Wav"};
