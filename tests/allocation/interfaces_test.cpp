@@ -32,6 +32,7 @@ void FailEachAllocation(Run run, int32_t outOfMemory = TZ_ERR_OUT_OF_MEMORY)
         ASSERT_EQ(watch.Counts().live, 0);
         calls = watch.Counts().calls;
     }
+    ASSERT_GT(calls, 0u);
     for (const uint64_t failAt : AllocationsToFail(calls)) {
         SCOPED_TRACE(testing::Message() << "allocation " << failAt << " of " << calls);
         const AllocationWatch watch(failAt);
