@@ -53,8 +53,9 @@ void ExpectEndedByTheCut(const FileHost& cut, size_t n, const FileHost& uncut, s
 size_t HeldBack(const Format& format)
 {
     constexpr std::pair<std::string_view, size_t> kHeldBack[] = {
-        {"Mp4Large", SIZE_MAX}, {"Asf", 5},       {"AsfHikPs", 4},
-        {"AsfHikPrivate", 4},   {"AsfLiyuan", 5}, {"RawH264", 2},
+        {"Mp4Large", SIZE_MAX}, {"Asf", 5},     {"AsfHikPs", 4},           {"AsfHikPrivate", 4},
+        {"AsfLiyuan", 5},       {"RawH264", 2}, {"RecordedMp4", SIZE_MAX}, {"RecordedMov", SIZE_MAX},
+        {"RecordedAsf", 7},
     };
     const auto found = std::ranges::find(kHeldBack, std::string_view(format.name),
                                          &std::pair<std::string_view, size_t>::first);
@@ -95,6 +96,7 @@ TEST_P(CutFile, IndexesAPrefixOfTheWholeIndex)
         }
         EXPECT_LE(wholeBefore, cut.frames.size() + std::min(wholeBefore, HeldBack(GetParam())))
             << "whole frames not indexed";
+
         if (HasFailure()) {
             break;
         }
@@ -150,6 +152,26 @@ std::vector<Format> CutStreams()
 }
 
 INSTANTIATE_TEST_SUITE_P(, CutStream, testing::ValuesIn(CutStreams()), testing::PrintToStringParamName());
+// Recordings of real encoders, whose containers are laid out as encoders lay them out.
+std::vector<Format> Recordings()
+{
+    std::vector<Format> formats;
+    for (const auto& [name, path, streamType] :
+         std::initializer_list<std::tuple<const char*, const char*, int32_t>>{
+             {"RecordedMp4", "mp4/h264.mp4", TZ_STREAM_MP4},
+             {"RecordedMov", "mp4/h265.mov", TZ_STREAM_MP4},
+             {"RecordedMkv", "mkv/h264.mkv", TZ_STREAM_MKV},
+             {"RecordedAsf", "asf/h264.asf", TZ_STREAM_ASF},
+             {"RecordedAvi", "muxed/h264.avi", TZ_STREAM_AVI},
+             {"RecordedFlv", "muxed/h264.flv", TZ_STREAM_FLV}}) {
+        formats.push_back(
+            {name, streamType, TZ_PARSE_FILE, [path = path] { return Sample{ReadData(path)}; }});
+    }
+    return formats;
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorded, CutFile, testing::ValuesIn(Recordings()),
+                         testing::PrintToStringParamName());
 INSTANTIATE_TEST_SUITE_P(, CutFile, testing::ValuesIn(FormatsOn(TZ_PARSE_FILE)),
                          testing::PrintToStringParamName());
 
