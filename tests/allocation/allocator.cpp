@@ -3,7 +3,23 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <unordered_map>
+
+#ifdef TESSARO_WRAP_MALLOC
+// The program is linked with --wrap for malloc, realloc and free, so that the byte buffers the library grows
+// with realloc are counted and failed too. Calls from the program's own objects land in the __wrap_
+// functions below; the C library's own calls and those of shared libraries do not.
+extern "C" void* __real_malloc(size_t size);
+extern "C" void* __real_realloc(void* block, size_t size);
+extern "C" void __real_free(void* block);
+#define TESSARO_MALLOC __real_malloc
+#define TESSARO_FREE __real_free
+#else
+#define TESSARO_MALLOC std::malloc
+#define TESSARO_FREE std::free
+#endif
 
 namespace Korvane::Tessaro::Test {
 namespace {
@@ -51,7 +67,7 @@ void* Allocate(size_t size, size_t alignment)
         return nullptr;
     }
     alignment = std::max(alignment, alignof(Header));
-    void* const block = std::malloc(size + sizeof(Header) + alignment);
+    void* const block = TESSARO_MALLOC(size + sizeof(Header) + alignment);
     if (!block) {
         return nullptr;
     }
@@ -79,8 +95,60 @@ void Free(void* user)
     if (header.counted) {
         g_live -= static_cast<int64_t>(header.size);
     }
-    std::free(header.block);
+    TESSARO_FREE(header.block);
 }
+
+#ifdef TESSARO_WRAP_MALLOC
+// What the wrapped functions allocated: a block's size, and whether it was counted. A block that the program
+// frees but did not allocate here (from a C library function, say) is not in the table.
+template <class T>
+struct RealAllocator {
+    using value_type = T;
+    RealAllocator() = default;
+    template <class U>
+    RealAllocator(const RealAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t count)
+    {
+        if (void* const block = __real_malloc(count * sizeof(T))) {
+            return static_cast<T*>(block);
+        }
+        throw std::bad_alloc();
+    }
+    void deallocate(T* block, size_t) noexcept { __real_free(block); }
+    bool operator==(const RealAllocator&) const = default;
+};
+
+struct Block {
+    size_t size;
+    bool counted;
+};
+
+std::mutex g_blocksLock;
+std::unordered_map<void*, Block, std::hash<void*>, std::equal_to<>,
+                   RealAllocator<std::pair<void* const, Block>>>
+    g_blocks;
+
+// Takes a block out of the table, and its bytes out of the live count.
+void Forget(void* block)
+{
+    const std::scoped_lock lock(g_blocksLock);
+    const auto found = g_blocks.find(block);
+    if (found != g_blocks.end()) {
+        if (found->second.counted) {
+            g_live -= static_cast<int64_t>(found->second.size);
+        }
+        g_blocks.erase(found);
+    }
+}
+
+void Remember(void* block, size_t size, bool counted)
+{
+    const std::scoped_lock lock(g_blocksLock);
+    g_blocks[block] = {size, counted};
+}
+#endif
 
 }  // namespace
 
@@ -122,6 +190,55 @@ HostSide::~HostSide()
 }
 
 }  // namespace Korvane::Tessaro::Test
+
+#ifdef TESSARO_WRAP_MALLOC
+extern "C" void* __wrap_malloc(size_t size)
+{
+    using namespace Korvane::Tessaro::Test;
+    bool counted = false;
+    if (!Count(size, counted)) {
+        return nullptr;
+    }
+    void* const block = __real_malloc(size);
+    if (block) {
+        Remember(block, size, counted);
+    } else if (counted) {
+        g_live -= static_cast<int64_t>(size);
+    }
+    return block;
+}
+
+// A failed growth leaves the block as it was, as realloc does.
+extern "C" void* __wrap_realloc(void* block, size_t size)
+{
+    using namespace Korvane::Tessaro::Test;
+    if (!block) {
+        return __wrap_malloc(size);
+    }
+    bool counted = false;
+    if (!Count(size, counted)) {
+        return nullptr;
+    }
+    void* const grown = __real_realloc(block, size);
+    if (!grown) {
+        if (counted) {
+            g_live -= static_cast<int64_t>(size);
+        }
+        return nullptr;
+    }
+    Forget(block);
+    Remember(grown, size, counted);
+    return grown;
+}
+
+extern "C" void __wrap_free(void* block)
+{
+    if (block) {
+        Korvane::Tessaro::Test::Forget(block);
+        __real_free(block);
+    }
+}
+#endif
 
 using Korvane::Tessaro::Test::Allocate;
 using Korvane::Tessaro::Test::AllocateOrThrow;
