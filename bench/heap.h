@@ -1,5 +1,6 @@
-// Live heap bytes, as the program's operator new and delete count them while counting is on. The library
-// allocates through them too, since they replace the standard ones for the whole process.
+// Live heap bytes, as the program's operator new and delete and its C allocation functions count them while
+// counting is on. The library allocates through them too, since they replace the standard ones for the whole
+// process.
 #pragma once
 
 #include <cstddef>
