@@ -46,11 +46,19 @@ size_t CLogicData::FindPrefix(size_t from, Prefixes prefixes) const
         if (const size_t at = Tessaro::FindPrefix(m_kept.View(), from, prefixes); at != kNotFound) {
             return at;
         }
+        // The last bytes kept and the first of the block, side by side, for a prefix astride the seam.
         const size_t firstAstride = std::max(from, seam - std::min(seam, kPrefixSize - 1));
-        for (size_t at = firstAstride; at < seam && IsValidRange(at, kPrefixSize); ++at) {
-            if (std::ranges::find(prefixes, PrefixOf(GatherWord(at))) != prefixes.end()) {
-                return at;
-            }
+        std::array<uint8_t, 2 * (kPrefixSize - 1)> seamBytes{};
+        size_t count = 0;
+        for (const uint8_t byte : Slice(m_kept.View(), firstAstride, kPrefixSize - 1)) {
+            seamBytes[count++] = byte;
+        }
+        for (const uint8_t byte : Slice(m_block, 0, kPrefixSize - 1)) {
+            seamBytes[count++] = byte;
+        }
+        if (const size_t at = Tessaro::FindPrefix(ByteSpan(seamBytes).first(count), 0, prefixes);
+            at != kNotFound) {
+            return firstAstride + at;
         }
     }
     const size_t at = Tessaro::FindPrefix(m_block, from - std::min(from, seam), prefixes);
