@@ -39,6 +39,20 @@ uint32_t CLogicData::GatherWord(size_t position) const
     return word;
 }
 
+CLogicData::SeamBytes CLogicData::GatherSeam(size_t from, size_t width) const
+{
+    const size_t seam = m_kept.GetSize();
+    SeamBytes gathered;
+    gathered.position = std::max(from, seam - std::min(seam, width - 1));
+    for (const uint8_t byte : Slice(m_kept.View(), gathered.position, width - 1)) {
+        gathered.bytes[gathered.count++] = byte;
+    }
+    for (const uint8_t byte : Slice(m_block, 0, width - 1)) {
+        gathered.bytes[gathered.count++] = byte;
+    }
+    return gathered;
+}
+
 size_t CLogicData::FindPrefix(size_t from, Prefixes prefixes) const
 {
     const size_t seam = m_kept.GetSize();
@@ -46,22 +60,28 @@ size_t CLogicData::FindPrefix(size_t from, Prefixes prefixes) const
         if (const size_t at = Tessaro::FindPrefix(m_kept.View(), from, prefixes); at != kNotFound) {
             return at;
         }
-        // The last bytes kept and the first of the block, side by side, for a prefix astride the seam.
-        const size_t firstAstride = std::max(from, seam - std::min(seam, kPrefixSize - 1));
-        std::array<uint8_t, 2 * (kPrefixSize - 1)> seamBytes{};
-        size_t count = 0;
-        for (const uint8_t byte : Slice(m_kept.View(), firstAstride, kPrefixSize - 1)) {
-            seamBytes[count++] = byte;
-        }
-        for (const uint8_t byte : Slice(m_block, 0, kPrefixSize - 1)) {
-            seamBytes[count++] = byte;
-        }
-        if (const size_t at = Tessaro::FindPrefix(ByteSpan(seamBytes).first(count), 0, prefixes);
-            at != kNotFound) {
-            return firstAstride + at;
+        const SeamBytes astride = GatherSeam(from, kPrefixSize);
+        if (const size_t at = Tessaro::FindPrefix(astride.View(), 0, prefixes); at != kNotFound) {
+            return astride.position + at;
         }
     }
     const size_t at = Tessaro::FindPrefix(m_block, from - std::min(from, seam), prefixes);
+    return at == kNotFound ? kNotFound : seam + at;
+}
+
+size_t CLogicData::FindAnyWord(size_t from, Words words) const
+{
+    const size_t seam = m_kept.GetSize();
+    if (from < seam) {
+        if (const size_t at = Tessaro::FindAnyWord(m_kept.View(), from, words); at != kNotFound) {
+            return at;
+        }
+        const SeamBytes astride = GatherSeam(from, sizeof(uint32_t));
+        if (const size_t at = Tessaro::FindAnyWord(astride.View(), 0, words); at != kNotFound) {
+            return astride.position + at;
+        }
+    }
+    const size_t at = Tessaro::FindAnyWord(m_block, from - std::min(from, seam), words);
     return at == kNotFound ? kNotFound : seam + at;
 }
 

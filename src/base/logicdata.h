@@ -148,9 +148,12 @@ public:
 
     size_t FindWord(size_t from, uint32_t wanted) const
     {
-        const std::array<uint32_t, 1> prefix = {PrefixOf(wanted)};
-        return FindWord(from, prefix, [wanted](uint32_t word) { return word == wanted; });
+        const std::array<uint32_t, 1> words = {wanted};
+        return FindAnyWord(from, words);
     }
+
+    // One of a few words with the same prefix, passing over the other codes that begin with it. Fast.
+    size_t FindAnyWord(size_t from, Words words) const;
 
     // Any word that `accept` takes. Asks at every position, so it is for finding step again after damage.
     template <typename Predicate>
@@ -189,6 +192,17 @@ public:
     const FrameOffsets& GetFrameOffsets() const { return m_frameOffsets; }
 
 private:
+    // The last bytes kept and the first of the block side by side, for a code astride the seam.
+    struct SeamBytes {
+        std::array<uint8_t, 2 * (sizeof(uint32_t) - 1)> bytes{};
+        size_t count = 0;
+        size_t position = 0;  // of the first byte
+
+        ByteSpan View() const { return ByteSpan(bytes).first(count); }
+    };
+
+    // Every run of `width` bytes that begins at `from` or later and crosses the seam, which `from` precedes.
+    SeamBytes GatherSeam(size_t from, size_t width) const;
     ByteSpan Join(size_t position, size_t length);
     uint32_t GatherWord(size_t position) const;
 

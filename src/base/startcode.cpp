@@ -45,9 +45,28 @@ uint32_t MatchStep(const uint8_t* bytes, uint32_t prefix)
 
 #endif
 
-// A fixed `Count` lets the compiler keep the prefixes in registers.
-template <size_t Count>
-size_t Search(ByteSpan bytes, size_t from, std::span<const uint32_t, Count> prefixes)
+// Takes every place at which a prefix stands.
+struct AnyPlace {
+    bool operator()(size_t /*at*/) const { return true; }
+};
+
+// The first of the places in `hits`, bit i standing for position + i, that `accept` takes; or kNotFound.
+template <typename Accept>
+size_t FirstAccepted(uint32_t hits, size_t position, Accept accept)
+{
+    for (; hits != 0; hits &= hits - 1) {
+        if (const size_t at = position + static_cast<size_t>(std::countr_zero(hits)); accept(at)) {
+            return at;
+        }
+    }
+    return kNotFound;
+}
+
+// A fixed `Count` lets the compiler keep the prefixes in registers. `accept` may pass over some of the places
+// at which a prefix stands; it is asked within the step that found them, which stays cheap where they are
+// many.
+template <size_t Count, typename Accept = AnyPlace>
+size_t Search(ByteSpan bytes, size_t from, std::span<const uint32_t, Count> prefixes, Accept accept = {})
 {
     if (bytes.size() < kPrefixSize) {
         return kNotFound;
@@ -60,14 +79,14 @@ size_t Search(ByteSpan bytes, size_t from, std::span<const uint32_t, Count> pref
         for (const uint32_t prefix : prefixes) {
             hits |= MatchStep(&bytes[position], prefix);
         }
-        if (hits != 0) {
-            return position + static_cast<size_t>(std::countr_zero(hits));
+        if (const size_t at = FirstAccepted(hits, position, accept); at != kNotFound) {
+            return at;
         }
     }
 #endif
     for (; position < end; ++position) {
         const uint32_t found = uint32_t{LoadU16BE(&bytes[position])} << 8 | bytes[position + 2];
-        if (std::ranges::find(prefixes, found) != prefixes.end()) {
+        if (std::ranges::find(prefixes, found) != prefixes.end() && accept(position)) {
             return position;
         }
     }
@@ -98,23 +117,24 @@ template <size_t Count>
 
 // Search with a step of 32 places. Its last step ends with the bytes, and tests again some places that the
 // others found empty, since short searches are many: a parser looks for the end of a frame in every block.
-template <size_t Count>
+template <size_t Count, typename Accept = AnyPlace>
 [[gnu::target("avx2")]] size_t WideSearch(ByteSpan bytes, size_t from,
-                                          std::span<const uint32_t, Count> prefixes)
+                                          std::span<const uint32_t, Count> prefixes, Accept accept = {})
 {
     const size_t end = bytes.size() - std::min(bytes.size(), kPrefixSize - 1);
     if (end < kWideStep || from > end - kWideStep) {
-        return Search(bytes, from, prefixes);
+        return Search(bytes, from, prefixes, accept);
     }
     size_t position = from;
     for (; end - position >= kWideStep; position += kWideStep) {
         if (const uint32_t hits = WideMatch(&bytes[position], prefixes); hits != 0) {
-            return position + static_cast<size_t>(std::countr_zero(hits));
+            if (const size_t at = FirstAccepted(hits, position, accept); at != kNotFound) {
+                return at;
+            }
         }
     }
     const size_t last = end - kWideStep;
-    const uint32_t hits = WideMatch(&bytes[last], prefixes);
-    return hits == 0 ? kNotFound : last + static_cast<size_t>(std::countr_zero(hits));
+    return FirstAccepted(WideMatch(&bytes[last], prefixes), last, accept);
 }
 
 bool HasWideSearch()
@@ -123,18 +143,19 @@ bool HasWideSearch()
     return kHas;
 }
 
-template <size_t Count>
-size_t FastSearch(ByteSpan bytes, size_t from, std::span<const uint32_t, Count> prefixes)
+template <size_t Count, typename Accept = AnyPlace>
+size_t FastSearch(ByteSpan bytes, size_t from, std::span<const uint32_t, Count> prefixes, Accept accept = {})
 {
-    return HasWideSearch() ? WideSearch(bytes, from, prefixes) : Search(bytes, from, prefixes);
+    return HasWideSearch() ? WideSearch(bytes, from, prefixes, accept)
+                           : Search(bytes, from, prefixes, accept);
 }
 
 #else
 
-template <size_t Count>
-size_t FastSearch(ByteSpan bytes, size_t from, std::span<const uint32_t, Count> prefixes)
+template <size_t Count, typename Accept = AnyPlace>
+size_t FastSearch(ByteSpan bytes, size_t from, std::span<const uint32_t, Count> prefixes, Accept accept = {})
 {
-    return Search(bytes, from, prefixes);
+    return Search(bytes, from, prefixes, accept);
 }
 
 #endif
@@ -158,13 +179,17 @@ size_t FindStartCode(ByteSpan bytes, size_t from)
 
 size_t FindWord(ByteSpan bytes, size_t from, uint32_t word)
 {
-    const std::array<uint32_t, 1> prefix = {PrefixOf(word)};
-    for (size_t at = from; (at = FindPrefix(bytes, at, prefix)) != kNotFound; ++at) {
-        if (bytes.size() - at > kPrefixSize && LoadU32BE(&bytes[at]) == word) {
-            return at;
-        }
-    }
-    return kNotFound;
+    const std::array<uint32_t, 1> words = {word};
+    return FindAnyWord(bytes, from, words);
+}
+
+size_t FindAnyWord(ByteSpan bytes, size_t from, Words words)
+{
+    const std::array<uint32_t, 1> prefix = {PrefixOf(words.front())};
+    return FastSearch(bytes, from, std::span(prefix), [&](size_t at) {
+        return bytes.size() - at > kPrefixSize &&
+               std::ranges::find(words, LoadU32BE(&bytes[at])) != words.end();
+    });
 }
 
 }  // namespace Korvane::Tessaro

@@ -50,4 +50,11 @@ inline ByteSpan NextUnit(ByteSpan bytes)
 // The position of the next four bytes that read as the big-endian `word`, or kNotFound.
 size_t FindWord(ByteSpan bytes, size_t from, uint32_t word);
 
+// Big-endian words that begin with the same three bytes, such as the start codes of a few units.
+using Words = std::span<const uint32_t>;
+
+// The position of the next four bytes that read as one of the words, or kNotFound. Fast however many other
+// codes with the same prefix stand between.
+size_t FindAnyWord(ByteSpan bytes, size_t from, Words words);
+
 }  // namespace Korvane::Tessaro

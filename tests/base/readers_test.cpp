@@ -143,5 +143,59 @@ TEST(StartCodeSearch, FindsCodesAcrossTheSeamOfTheParseBuffer)
     }
 }
 
+// Words of one prefix, as a search for a few of them meets them: among many others with the same prefix.
+constexpr uint32_t kWantedWords[] = {StartCode(0x00), StartCode(0xB3), StartCode(0xB8)};
+constexpr uint32_t kOtherWords[] = {StartCode(0x01), StartCode(0x02), StartCode(0xAF), StartCode(0xB5)};
+
+// Filler with whole and cut-short words of both kinds, densely enough that a step of the search holds
+// several.
+Bytes BytesWithWords(size_t size, uint32_t seed)
+{
+    Bytes bytes = Filler(size, seed);
+    const Bytes dice = Noise(size, seed + 1);
+    for (size_t i = 0; i + 3 < size; i += 4) {
+        if (dice[i] % 4 == 0) {
+            const uint32_t word = dice[i + 1] % 3 == 0 ? kWantedWords[dice[i + 1] % std::size(kWantedWords)]
+                                                       : kOtherWords[dice[i + 1] % std::size(kOtherWords)];
+            const size_t at = dice[i + 2] * size / 256;
+            for (size_t j = 0; j < std::min<size_t>(dice[i + 3] % 8 == 0 ? 3 : 4, size - at); ++j) {
+                bytes[at + j] = static_cast<uint8_t>(word >> (8 * (3 - j)));
+            }
+        }
+    }
+    return bytes;
+}
+
+size_t FindWordPlaceByPlace(ByteSpan bytes, size_t from)
+{
+    for (size_t at = from; at + sizeof(uint32_t) <= bytes.size(); ++at) {
+        if (std::ranges::find(kWantedWords, LoadU32BE(&bytes[at])) != std::end(kWantedWords)) {
+            return at;
+        }
+    }
+    return kNotFound;
+}
+
+TEST(StartCodeSearch, FindsTheWordsThatAPlaceByPlaceSearchFinds)
+{
+    for (uint32_t seed = 1; seed <= 120; ++seed) {
+        const Bytes bytes = BytesWithWords(seed % 7 == 0 ? seed * 5 : seed % 150, seed);
+        for (size_t from = 0; from <= bytes.size() + 1; ++from) {
+            ASSERT_EQ(FindAnyWord(bytes, from, kWantedWords), FindWordPlaceByPlace(bytes, from))
+                << "seed " << seed << ", " << bytes.size() << " bytes from " << from;
+        }
+        for (uint32_t seam = 0; seam <= bytes.size(); seam += 1 + seed % 5) {
+            CLogicData data;
+            data.SetData(ByteSpan(bytes).first(seam));
+            data.Consume(0);
+            data.SetData(ByteSpan(bytes).subspan(seam));
+            for (size_t from = 0; from <= bytes.size(); ++from) {
+                ASSERT_EQ(data.FindAnyWord(from, kWantedWords), FindWordPlaceByPlace(bytes, from))
+                    << "seed " << seed << ", seam " << seam << ", from " << from;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Korvane::Tessaro::Test

@@ -4,10 +4,17 @@
 
 namespace Korvane::Tessaro {
 
+namespace {
+
+// The codes that may begin a frame.
+constexpr uint32_t kFrameCodes[] = {StartCode(Mpeg2::kPicture), StartCode(Mpeg2::kSequence),
+                                    StartCode(Mpeg2::kGroup)};
+
+}  // namespace
+
 bool CRawMPEG2Stream::IsStartCode(uint32_t word) const
 {
-    return word == StartCode(Mpeg2::kPicture) || word == StartCode(Mpeg2::kSequence) ||
-           word == StartCode(Mpeg2::kGroup);
+    return std::ranges::find(kFrameCodes, word) != std::end(kFrameCodes);
 }
 
 bool CRawMPEG2Stream::ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)
@@ -32,9 +39,9 @@ size_t CRawMPEG2Stream::FindPictureEnd(const CLogicData& data, size_t start)
     if (picture == kNotFound) {
         return kNotFound;
     }
-    return m_nextFrameSearch.Find(data, picture + kCodeSize, [&](size_t from) {
-        return data.FindWord(from, kStartCodePrefixes, [this](uint32_t word) { return IsStartCode(word); });
-    });
+    // The slices between are many, and passed over within the search.
+    return m_nextFrameSearch.Find(data, picture + kCodeSize,
+                                  [&](size_t from) { return data.FindAnyWord(from, kFrameCodes); });
 }
 
 }  // namespace Korvane::Tessaro
