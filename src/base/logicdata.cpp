@@ -57,8 +57,11 @@ size_t CLogicData::FindPrefix(size_t from, Prefixes prefixes) const
 {
     const size_t seam = m_kept.GetSize();
     if (from < seam) {
-        if (const size_t at = Tessaro::FindPrefix(m_kept.View(), from, prefixes); at != kNotFound) {
-            return at;
+        // A search that goes on from the end of the last block has only the seam to look at there.
+        if (const size_t inKept =
+                seam - from >= kPrefixSize ? Tessaro::FindPrefix(m_kept.View(), from, prefixes) : kNotFound;
+            inKept != kNotFound) {
+            return inKept;
         }
         const SeamBytes astride = GatherSeam(from, kPrefixSize);
         if (const size_t at = Tessaro::FindPrefix(astride.View(), 0, prefixes); at != kNotFound) {
@@ -73,8 +76,12 @@ size_t CLogicData::FindAnyWord(size_t from, Words words) const
 {
     const size_t seam = m_kept.GetSize();
     if (from < seam) {
-        if (const size_t at = Tessaro::FindAnyWord(m_kept.View(), from, words); at != kNotFound) {
-            return at;
+        // A search that goes on from the end of the last block has only the seam to look at there.
+        if (const size_t inKept = seam - from >= sizeof(uint32_t)
+                                      ? Tessaro::FindAnyWord(m_kept.View(), from, words)
+                                      : kNotFound;
+            inKept != kNotFound) {
+            return inKept;
         }
         const SeamBytes astride = GatherSeam(from, sizeof(uint32_t));
         if (const size_t at = Tessaro::FindAnyWord(astride.View(), 0, words); at != kNotFound) {
