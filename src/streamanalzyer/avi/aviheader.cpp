@@ -88,6 +88,7 @@ AviHeader ReadAviHeader(ByteSpan list)
         header.length = reader.Position();
     } while (ReadStreamList(
         reader.Sub(std::min<uint64_t>(RiffChunkHeader(reader).Stride(), reader.Remaining())), header));
+    header.hasStreams = header.length > kFirstStreamList;
     return header;
 }
 

@@ -30,7 +30,8 @@ struct AviHeader {
     AviVideoStream video;
     AviAudioStream audio;
     bool isOpenDml = false;  // further RIFF segments may follow the "idx1" index
-    size_t length = 0;       // from the list's id to the end of the last stream list
+    bool hasStreams = false;
+    size_t length = 0;  // from the list's id to the end of the last stream list
 };
 
 // `list` is given from its id on.

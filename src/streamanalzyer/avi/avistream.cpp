@@ -89,10 +89,11 @@ bool CAVIStream::ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_INFO&
     if (IsIndexId(id)) {
         return PassOver(frame, size > kMaxChunkSize ? kCodeSize : RiffChunkHeader::kSize + size);
     }
-    m_headersRead = true;
     if (KindOf(id) != kAudio) {
         m_chunkSubType = KindOf(id) == kRawVideo ? TZ_SUBTYPE_I : TZ_SUBTYPE_P;
     }
+    // A chunk whose size no frame can have is no frame: the header list may still come.
+    m_headersRead = m_headersRead || size <= kMaxChunkSize;
     return size == 0 ? PassOver(frame, RiffChunkHeader::kSize) : ParseFrameChunk(data, start, size, frame);
 }
 
@@ -110,7 +111,12 @@ bool CAVIStream::ParseHeaders(CLogicData& data, size_t start, TZ_FRAME_INFO& fra
     if (!data.Await(list, RiffChunkHeader::kSize + chunk.size)) {
         return false;
     }
-    m_header = ReadAviHeader(data.GetData(list, RiffChunkHeader::kSize + chunk.size));
+    AviHeader header = ReadAviHeader(data.GetData(list, RiffChunkHeader::kSize + chunk.size));
+    // Every AVI has a stream; a header list without one is damaged, and the true one may follow.
+    if (!header.hasStreams) {
+        return PassOver(frame, kCodeSize);
+    }
+    m_header = header;
     m_headersRead = true;
     return PassOver(frame, list - start + m_header.length);
 }
