@@ -90,6 +90,13 @@ void CWavStream::FindDataChunk(CLogicData& data)
             m_phase = Phase::kSamples;
             return;
         }
+        // Only the samples outgrow a frame; a longer chunk of any other kind is no chunk, and a form is
+        // looked for again.
+        if (chunk.size > kMaxFrameSize) {
+            m_nextOffset = data.OffsetOf(at);
+            m_phase = Phase::kForm;
+            return;
+        }
         if (chunk.id == FourCC("fmt ")) {
             const size_t size = std::min<size_t>(chunk.size, WaveFormat::kSize);
             if (!data.Await(content, size)) {
