@@ -92,8 +92,7 @@ Bytes LastBodies(const Frames& frames, size_t count)
 // stay in step with the garbage, and do not take up the stream behind it.
 bool IsKnownToStayOffTrack(const Format& format)
 {
-    constexpr std::string_view kOffTrack[] = {"Hb",       "Star",      "StarHikPs", "StarHikPrivate",
-                                              "StarKvav", "StarLiyuan"};
+    constexpr std::string_view kOffTrack[] = {"Hb"};
     return std::ranges::find(kOffTrack, std::string_view(format.name)) != std::end(kOffTrack);
 }
 

@@ -49,6 +49,14 @@ bool CStarStream::ParseIndexBlock(CLogicData& data, size_t& position)
     if (block == kNotFound || !data.Await(block, kBlockHeaderSize)) {
         return false;
     }
+    // No block is shorter than its header, so a magic inside the header shows this one to be false (a magic
+    // sent over and over, for one); the search goes on at the later one.
+    for (size_t at = block + 1; at + sizeof(kStarBlockMagic) <= block + kBlockHeaderSize; ++at) {
+        if (data.WordAt(at) == kStarBlockMagic) {
+            position = at;
+            return true;
+        }
+    }
     CByteReader header = data.Reader(block, kBlockHeaderSize);
     const int16_t count = header.At(16).S16LE();
     if (count <= 0) {
