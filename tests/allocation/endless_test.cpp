@@ -88,8 +88,10 @@ Bytes LastBodies(const Frames& frames, size_t count)
     return JoinBodies(good);
 }
 
-// After some stretches of garbage these wait for the rest of a chunk or frame that the garbage claimed, or
-// stay in step with the garbage, and do not take up the stream behind it.
+// One pure audio code sent over and over claims a frame of 61441 bytes at every code. While the form of the
+// audio headers is not known, each such frame waits for its end and the code behind it; the HB stream that
+// follows, whose codes all stand an even number of bytes on, ends none of them early. Its frames come out
+// only after up to 64 KiB more input, more than the stream here holds.
 bool IsKnownToStayOffTrack(const Format& format)
 {
     constexpr std::string_view kOffTrack[] = {"Hb"};
