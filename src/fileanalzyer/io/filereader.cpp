@@ -1,5 +1,7 @@
 #include "fileanalzyer/io/filereader.h"
 
+#include <cstring>
+
 namespace Korvane::Tessaro {
 namespace {
 
@@ -25,6 +27,17 @@ size_t CFileReader::ReadSome(int64_t offset, MutableByteSpan buffer)
     m_position = count == wanted ? offset + count : kUnknownPosition;
     m_failed |= count < std::min(wanted, m_length - offset);
     return static_cast<size_t>(count);
+}
+
+bool CFileReader::Load(int64_t offset, MutableByteSpan buffer)
+{
+    const int64_t skip = offset - m_windowOffset;
+    size_t held = 0;
+    if (skip >= 0 && skip < static_cast<int64_t>(m_window.GetSize())) {
+        held = std::min(buffer.size(), m_window.GetSize() - static_cast<size_t>(skip));
+        std::memcpy(buffer.data(), m_window.View().data() + skip, held);
+    }
+    return held == buffer.size() || Read(offset + static_cast<int64_t>(held), buffer.subspan(held));
 }
 
 ByteSpan CFileReader::View(int64_t offset, size_t count)

@@ -27,6 +27,10 @@ public:
     // False unless the buffer was filled.
     bool Read(int64_t offset, MutableByteSpan buffer) { return ReadSome(offset, buffer) == buffer.size(); }
 
+    // As Read, but the bytes that the window of View holds already are copied from it, so that a frame whose
+    // head was seen with its header is read once and straight to its place.
+    bool Load(int64_t offset, MutableByteSpan buffer);
+
     // As much of the range as the file has, valid until the next View. It reads ahead, so that walking small
     // headers and frames in file order costs few reads.
     ByteSpan View(int64_t offset, size_t count);

@@ -15,6 +15,8 @@ constexpr size_t kScanWindow = 64 * kKiB;
 // The EBML header, the seek head and the Tracks are read whole up to this size.
 constexpr size_t kMaxHeaderElementSize = kMiB;
 
+constexpr size_t kFirstBlockLook = 256;
+
 std::optional<Ebml::ElementHeader> ReadHeaderAt(CFileReader& reader, int64_t position)
 {
     return Ebml::ReadElementHeader(reader.View(position, Ebml::kMaxHeaderSize));
@@ -167,9 +169,16 @@ int64_t CMKVFile::IndexCluster(Pass& pass, int64_t position, const Ebml::Element
 
 void CMKVFile::IndexBlock(Pass& pass, int64_t position, uint64_t size)
 {
-    m_cluster.Clear();
+    // The head of an unlaced block is a few bytes, and its frame is then read straight to the frame buffer
+    // rather than through the reader's window. A head that is longer than the first look is looked at whole.
     const size_t headSize = static_cast<size_t>(std::min<uint64_t>(size, CMKVCluster::kBlockHeadLimit));
-    m_cluster.ParseSimpleBlock(pass.reader.View(position, headSize), size, position);
+    for (const size_t look : {std::min(headSize, kFirstBlockLook), headSize}) {
+        m_cluster.Clear();
+        m_cluster.ParseSimpleBlock(pass.reader.View(position, look), size, position);
+        if (!m_cluster.GetFrames().empty() || look == headSize) {
+            break;
+        }
+    }
     for (const Rawdata& raw : m_cluster.GetFrames()) {
         if (!GoesOn(pass.reader)) {
             return;
@@ -191,11 +200,9 @@ void CMKVFile::IndexFrame(Pass& pass, const Rawdata& raw)
             pass.result = TZ_ERR_BUFFER_OVERFLOW;
             return;
         }
-        const ByteSpan stored = pass.reader.View(raw.nFrameOffset, raw.nFrameLen);
-        if (stored.size() < raw.nFrameLen) {
+        if (!m_passMaker.Load(track, pass.reader, raw.nFrameOffset, raw.nFrameLen, frame)) {
             return;
         }
-        m_passMaker.Make(track, stored, frame);
         const std::scoped_lock lock(m_storedLock);
         m_stored.push_back({raw.nFrameOffset, raw.nFrameLen, &track});
     }
@@ -236,11 +243,9 @@ Result CMKVFile::GetFrameByIndex(const FRAME_POS_INFO& position, TZ_FRAME_INFO& 
         ClearPointers(frame);
         return TZ_SUCCESS;
     }
-    const ByteSpan bytes = OwnFile().View(stored->offset, stored->size);
-    if (bytes.size() < stored->size) {
+    if (!m_rereadMaker.Load(*stored->track, OwnFile(), stored->offset, stored->size, frame)) {
         return TZ_ERR_OUT_OF_MEMORY;  // this format's code for any re-read that fails
     }
-    m_rereadMaker.Make(*stored->track, bytes, frame);
     return TZ_SUCCESS;
 }
 

@@ -38,30 +38,34 @@ size_t CMKVFrameMaker::GetPrefixLimit(const Track_INFO& track)
     return track.nTrackType == TZ_FRAME_AUDIO ? kAdtsHeaderSize : track.codecHeader.size();
 }
 
-void CMKVFrameMaker::Make(const Track_INFO& track, ByteSpan stored, TZ_FRAME_INFO& frame)
+bool CMKVFrameMaker::Load(const Track_INFO& track, CFileReader& reader, int64_t offset, uint32_t size,
+                          TZ_FRAME_INFO& frame)
 {
     m_frame.Clear();
-    if (track.nTrackType == TZ_FRAME_VIDEO) {
-        MakeVideo(track, stored, frame);
-        return;
+    const bool video = track.nTrackType == TZ_FRAME_VIDEO;
+    if (video) {
+        m_frame.Append(track.codecHeader);
+    } else if (track.nEncodeType == TZ_AUDIO_AAC && track.aacConfig) {
+        m_frame.Append(MakeLowComplexityAdtsHeader(*track.aacConfig, size));
     }
-    if (track.nEncodeType == TZ_AUDIO_AAC && track.aacConfig) {
-        m_frame.Append(MakeLowComplexityAdtsHeader(*track.aacConfig, stored.size()));
+    const MutableByteSpan body = m_frame.Extend(size);
+    if (!reader.Load(offset, body)) {
+        return false;
     }
-    m_frame.Append(stored);
-    SetBytes(frame, m_frame.View());
+    if (video) {
+        MakeVideo(track, body, frame);
+    } else {
+        SetBytes(frame, m_frame.View());
+    }
+    return true;
 }
 
-void CMKVFrameMaker::MakeVideo(const Track_INFO& track, ByteSpan stored, TZ_FRAME_INFO& frame)
+void CMKVFrameMaker::MakeVideo(const Track_INFO& track, MutableByteSpan body, TZ_FRAME_INFO& frame)
 {
     const ByteSpan header = track.codecHeader;
     const bool h264 = track.nEncodeType == TZ_VIDEO_H264;
-    const bool key = h264 ? IsH264KeyFrame(stored) : Mpeg4::PictureTypeOf(stored) == TZ_SUBTYPE_I;
+    const bool key = h264 ? IsH264KeyFrame(body) : Mpeg4::PictureTypeOf(body) == TZ_SUBTYPE_I;
     frame.frameSubType = key ? TZ_SUBTYPE_I : TZ_SUBTYPE_P;
-
-    m_frame.Append(header);
-    const MutableByteSpan body = m_frame.Extend(stored.size());
-    std::ranges::copy(stored, body.begin());
     if (h264) {
         LengthPrefixToStartCode(body);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/dynamicbuffer.h"
+#include "fileanalzyer/io/filereader.h"
 #include "fileanalzyer/mkv/mkvtracks.h"
 
 namespace Korvane::Tessaro {
@@ -15,12 +16,14 @@ public:
     // The most that a frame gains.
     static size_t GetPrefixLimit(const Track_INFO& track);
 
-    // Sets the picture type and points the frame at its bytes, valid until the next call. For a track that
-    // carries bytes.
-    void Make(const Track_INFO& track, ByteSpan stored, TZ_FRAME_INFO& frame);
+    // Reads the frame's `size` bytes at `offset` straight to their place behind the prefix, sets the picture
+    // type and points the frame at its bytes, valid until the next call. For a track that carries bytes.
+    // False when the bytes cannot be read; the frame is then unchanged.
+    bool Load(const Track_INFO& track, CFileReader& reader, int64_t offset, uint32_t size,
+              TZ_FRAME_INFO& frame);
 
 private:
-    void MakeVideo(const Track_INFO& track, ByteSpan stored, TZ_FRAME_INFO& frame);
+    void MakeVideo(const Track_INFO& track, MutableByteSpan body, TZ_FRAME_INFO& frame);
 
     CDynamicBuffer m_frame;
 };

@@ -350,6 +350,29 @@ TEST(MkvFile, IndexesAClusterOfAnySize)
     EXPECT_EQ(file.host.result, TZ_SUCCESS);
 }
 
+// The lace sizes of a block of many frames fill more of its head than the first short look at it takes in.
+TEST(MkvFile, IndexesBlocksWhoseLaceSizesRunLong)
+{
+    std::vector<Bytes> stored;
+    std::vector<Bytes> bodies;
+    for (uint32_t i = 0; i < 150; ++i) {
+        const uint32_t length = i % 2 == 0 ? 300 : 400;  // lace size differences of two bytes in EBML
+        const Bytes unit = Join({FromHex("4188"), Filler(length - 2, i)});
+        stored.push_back(
+            Join({{0, 0, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)}, unit}));
+        bodies.push_back(Join({FromHex("00000001"), unit}));
+    }
+    for (const MkvLacing lacing : {kMkvXiph, kMkvEbml}) {
+        const Indexed file(MkvFile({H264Track(), Cluster({MkvBlockData(1, stored, lacing)})}));
+        ASSERT_EQ(file.host.frames.size(), bodies.size()) << int{lacing};
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            EXPECT_EQ(file.host.frames[i].data, bodies[i]) << int{lacing} << " " << i;
+        }
+        EXPECT_EQ(file.host.RereadAll(), file.host.frames) << int{lacing};
+        EXPECT_EQ(file.host.result, TZ_SUCCESS) << int{lacing};
+    }
+}
+
 TEST(MkvFile, ARereadOfBytesThatAreGoneFailsWithItsCode)
 {
     const Indexed file(WriteMkv(H264Clip()).bytes);

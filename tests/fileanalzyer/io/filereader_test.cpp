@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fileanalzyer/io/filereader.h"
+#include "support/bytewriter.h"
+
+namespace Korvane::Tessaro::Test {
+namespace {
+
+// A file in memory that counts the bytes read from it.
+class CountingFile final : public IFileManipulate {
+public:
+    explicit CountingFile(Bytes bytes) : m_bytes(std::move(bytes)) {}
+
+    bool Open(const char*, FileMode) override { return true; }
+    bool Close() override { return true; }
+    bool IsOpen() const override { return true; }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Read(void* buffer, int64_t length) override
+    {
+        const int64_t count = std::clamp<int64_t>(Size() - m_position, 0, length);
+        std::memcpy(buffer, m_bytes.data() + m_position, static_cast<size_t>(count));
+        m_position += count;
+        bytesRead += count;
+        return count;
+    }
+    int64_t GetLength() override { return Size(); }
+    bool Seek(int64_t offset, SeekOrigin) override
+    {
+        m_position = offset;
+        return true;
+    }
+    const char* GetFileName() const override { return "counting"; }
+    FilePtr OpenAgain() const override { return nullptr; }
+
+    int64_t bytesRead = 0;
+
+private:
+    int64_t Size() const { return static_cast<int64_t>(m_bytes.size()); }
+
+    Bytes m_bytes;
+    int64_t m_position = 0;
+};
+
+TEST(FileReader, LoadTakesWhatTheWindowHoldsAndReadsTheRestOnce)
+{
+    const Bytes bytes = Filler(200 * kKiB);
+    const struct {
+        const char* what;
+        int64_t viewed;  // a View of one byte here comes first
+        int64_t offset;
+        size_t count;
+        bool filled;
+        int64_t mostRead;  // from the file by the Load
+    } cases[] = {
+        {"inside the window", 1000, 1100, 2000, true, 0},
+        {"from inside the window past its end", 1000, 1100, 100 * kKiB, true, 100 * kKiB - 1},
+        {"before the window", 100 * kKiB, 1000, 2000, true, 2000},
+        {"behind the window", 0, 150 * kKiB, 2000, true, 2000},
+        {"at the start of the window", 5000, 5000, 150 * kKiB, true, 150 * kKiB - 1},
+        {"past the end of the file", 1000, 199 * kKiB, 2 * kKiB, false, 2 * kKiB},
+    };
+    for (const auto& c : cases) {
+        const auto file = std::make_shared<CountingFile>(bytes);
+        CFileReader reader(file);
+        reader.View(c.viewed, 1);
+        const ByteSpan expected = Slice(bytes, static_cast<size_t>(c.offset), c.count);
+        const int64_t before = file->bytesRead;
+        Bytes loaded(c.count);
+        EXPECT_EQ(reader.Load(c.offset, loaded), c.filled) << c.what;
+        EXPECT_LE(file->bytesRead - before, c.mostRead) << c.what;
+        if (c.filled) {
+            EXPECT_EQ(loaded, Bytes(expected.begin(), expected.end())) << c.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Korvane::Tessaro::Test
