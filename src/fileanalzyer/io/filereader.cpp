@@ -29,15 +29,29 @@ size_t CFileReader::ReadSome(int64_t offset, MutableByteSpan buffer)
     return static_cast<size_t>(count);
 }
 
-bool CFileReader::Load(int64_t offset, MutableByteSpan buffer)
+bool CFileReader::Load(int64_t offset, MutableByteSpan buffer, size_t count)
 {
+    count = std::min(count, buffer.size());
     const int64_t skip = offset - m_windowOffset;
     size_t held = 0;
     if (skip >= 0 && skip < static_cast<int64_t>(m_window.GetSize())) {
-        held = std::min(buffer.size(), m_window.GetSize() - static_cast<size_t>(skip));
+        held = std::min(count, m_window.GetSize() - static_cast<size_t>(skip));
         std::memcpy(buffer.data(), m_window.View().data() + skip, held);
     }
-    return held == buffer.size() || Read(offset + static_cast<int64_t>(held), buffer.subspan(held));
+    if (held == count) {
+        return true;
+    }
+    // The rest of the buffer, as far as the file goes.
+    const auto inFile = static_cast<uint64_t>(std::max<int64_t>(m_length - offset, 0));
+    const size_t wanted = std::max(count, static_cast<size_t>(std::min<uint64_t>(buffer.size(), inFile)));
+    const size_t end =
+        held + ReadSome(offset + static_cast<int64_t>(held), buffer.subspan(held, wanted - held));
+    if (end > count) {
+        m_window.Clear();
+        m_window.Append(buffer.subspan(count, end - count));
+        m_windowOffset = offset + static_cast<int64_t>(count);
+    }
+    return end >= count;
 }
 
 ByteSpan CFileReader::View(int64_t offset, size_t count)

@@ -27,9 +27,11 @@ public:
     // False unless the buffer was filled.
     bool Read(int64_t offset, MutableByteSpan buffer) { return ReadSome(offset, buffer) == buffer.size(); }
 
-    // As Read, but the bytes that the window of View holds already are copied from it, so that a frame whose
-    // head was seen with its header is read once and straight to its place.
-    bool Load(int64_t offset, MutableByteSpan buffer);
+    // Fills the first `count` bytes of the buffer, as Read does, but copies from the window of View the bytes
+    // that it holds already, so that a frame whose head was seen with its header is read once and straight to
+    // its place. What the read brings into the rest of the buffer is kept in the window for the Views that
+    // follow: the headers after a frame come with it. False unless the `count` bytes were filled.
+    bool Load(int64_t offset, MutableByteSpan buffer, size_t count);
 
     // As much of the range as the file has, valid until the next View. It reads ahead, so that walking small
     // headers and frames in file order costs few reads.

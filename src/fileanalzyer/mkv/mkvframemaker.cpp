@@ -7,6 +7,9 @@
 namespace Korvane::Tessaro {
 namespace {
 
+// Read with a frame, for the headers of the elements and the block that follow it.
+constexpr size_t kReadOn = 4 * kKiB;
+
 // An encoder may put SEI or a delimiter before the slices of a key frame, or repeat its parameter sets.
 bool IsH264KeyFrame(ByteSpan stored)
 {
@@ -48,10 +51,13 @@ bool CMKVFrameMaker::Load(const Track_INFO& track, CFileReader& reader, int64_t 
     } else if (track.nEncodeType == TZ_AUDIO_AAC && track.aacConfig) {
         m_frame.Append(MakeLowComplexityAdtsHeader(*track.aacConfig, size));
     }
-    const MutableByteSpan body = m_frame.Extend(size);
-    if (!reader.Load(offset, body)) {
+    const size_t prefix = m_frame.GetSize();
+    const MutableByteSpan room = m_frame.Extend(size + kReadOn);
+    if (!reader.Load(offset, room, size)) {
         return false;
     }
+    m_frame.Truncate(prefix + size);
+    const MutableByteSpan body = room.first(size);
     if (video) {
         MakeVideo(track, body, frame);
     } else {

@@ -46,32 +46,48 @@ private:
 TEST(FileReader, LoadTakesWhatTheWindowHoldsAndReadsTheRestOnce)
 {
     const Bytes bytes = Filler(200 * kKiB);
+    const auto expect = [&](ByteSpan got, int64_t offset, size_t count) {
+        const ByteSpan wanted = Slice(bytes, static_cast<size_t>(offset), count);
+        return Bytes(got.begin(), got.end()) == Bytes(wanted.begin(), wanted.end());
+    };
     const struct {
         const char* what;
         int64_t viewed;  // a View of one byte here comes first
         int64_t offset;
         size_t count;
+        size_t room;  // in the buffer after the count
         bool filled;
         int64_t mostRead;  // from the file by the Load
     } cases[] = {
-        {"inside the window", 1000, 1100, 2000, true, 0},
-        {"from inside the window past its end", 1000, 1100, 100 * kKiB, true, 100 * kKiB - 1},
-        {"before the window", 100 * kKiB, 1000, 2000, true, 2000},
-        {"behind the window", 0, 150 * kKiB, 2000, true, 2000},
-        {"at the start of the window", 5000, 5000, 150 * kKiB, true, 150 * kKiB - 1},
-        {"past the end of the file", 1000, 199 * kKiB, 2 * kKiB, false, 2 * kKiB},
+        {"inside the window", 1000, 1100, 2000, 0, true, 0},
+        {"inside the window, with room", 1000, 1100, 2000, 4096, true, 0},
+        {"from inside the window past its end", 1000, 1100, 100 * kKiB, 0, true, 100 * kKiB - 1},
+        {"before the window", 100 * kKiB, 1000, 2000, 0, true, 2000},
+        {"behind the window", 0, 150 * kKiB, 2000, 0, true, 2000},
+        {"behind the window, reading on", 0, 150 * kKiB, 2000, 4096, true, 2000 + 4096},
+        {"at the start of the window, reading on", 5000, 5000, 150 * kKiB, 100, true, 150 * kKiB + 99},
+        {"reading on to the end of the file", 1000, 199 * kKiB, 1000, 4096, true, 1024},
+        {"past the end of the file", 1000, 199 * kKiB, 2 * kKiB, 0, false, 2 * kKiB},
     };
     for (const auto& c : cases) {
         const auto file = std::make_shared<CountingFile>(bytes);
         CFileReader reader(file);
         reader.View(c.viewed, 1);
-        const ByteSpan expected = Slice(bytes, static_cast<size_t>(c.offset), c.count);
         const int64_t before = file->bytesRead;
-        Bytes loaded(c.count);
-        EXPECT_EQ(reader.Load(c.offset, loaded), c.filled) << c.what;
+        Bytes loaded(c.count + c.room);
+        EXPECT_EQ(reader.Load(c.offset, loaded, c.count), c.filled) << c.what;
         EXPECT_LE(file->bytesRead - before, c.mostRead) << c.what;
-        if (c.filled) {
-            EXPECT_EQ(loaded, Bytes(expected.begin(), expected.end())) << c.what;
+        if (!c.filled) {
+            continue;
+        }
+        EXPECT_TRUE(expect(Slice(loaded, 0, c.count), c.offset, c.count)) << c.what;
+        // What the read brought past the count is there for the next View, without another read.
+        const int64_t after = c.offset + static_cast<int64_t>(c.count);
+        const int64_t read = file->bytesRead;
+        const ByteSpan next = reader.View(after, std::min<size_t>(c.room, bytes.size() - after));
+        EXPECT_TRUE(expect(next, after, next.size())) << c.what;
+        if (c.room > 0 && c.mostRead > 0) {
+            EXPECT_EQ(file->bytesRead, read) << c.what;
         }
     }
 }
