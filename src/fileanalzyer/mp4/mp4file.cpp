@@ -110,7 +110,7 @@ Result CMP4File::ParseMoov(CFileReader& reader, int64_t offset, CFrameGuard& gua
 
 void CMP4File::BuildIndex(CFileReader& reader, IIndexCallBack& sink, CFrameGuard& guard, uint32_t frameCount)
 {
-    CSampleLoader loader;
+    CSampleLoader loader(CSampleLoader::Order::kFile);
     bool loadFrames = true;
     for (uint32_t i = 0; i < frameCount && !StopRequested() && !guard.Exhausted() && !reader.Failed(); ++i) {
         FILE_INDEX_INFO record{};

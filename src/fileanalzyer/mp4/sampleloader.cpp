@@ -10,6 +10,9 @@ namespace {
 
 constexpr size_t kSpsWindow = 256;
 
+// The pictures of a quarter of a second at 8 Mbit/s come with one read.
+constexpr size_t kRunSize = 256 * kKiB;
+
 // Whether an SPS begins near the start of a sample that still has its NAL lengths.
 bool HasSps(ByteSpan sample)
 {
@@ -91,8 +94,9 @@ bool CSampleLoader::LoadVideo(CFileReader& file, const CTrackBox& track, int64_t
         m_video.Append(codecHeader);
     }
     m_video.Truncate(codecHeader.size());
-    const MutableByteSpan sample = m_video.Extend(track.GetSampleSize(frame.frameSeq));
-    if (!file.Read(offset, sample)) {
+    const size_t size = track.GetSampleSize(frame.frameSeq);
+    const MutableByteSpan sample = m_readsAhead ? ReadAhead(file, offset, size) : m_video.Extend(size);
+    if (sample.size() != size || (!m_readsAhead && !file.Read(offset, sample))) {
         return false;
     }
     const bool ownSps = MayHaveOwnSps(frame) && HasSps(sample);
@@ -103,8 +107,30 @@ bool CSampleLoader::LoadVideo(CFileReader& file, const CTrackBox& track, int64_t
         ParsePicture(codecHeader, sample, frame);
     }
     frame.valid = TZ_STATUS_OK;
-    SetBytes(frame, IsVideoIFrame(frame) && !ownSps ? m_video.View() : sample);
+    const bool prefixed = IsVideoIFrame(frame) && !ownSps;
+    if (prefixed && m_readsAhead) {
+        m_video.Append(sample);
+    }
+    SetBytes(frame, prefixed ? m_video.View() : sample);
     return true;
+}
+
+MutableByteSpan CSampleLoader::ReadAhead(CFileReader& file, int64_t offset, size_t size)
+{
+    const int64_t runEnd = m_runOffset + static_cast<int64_t>(m_run.size());
+    if (offset < m_runUnused || offset > runEnd || size > static_cast<uint64_t>(runEnd - offset)) {
+        const auto inFile = static_cast<uint64_t>(std::max<int64_t>(file.Length() - offset, 0));
+        const size_t wanted = std::max(size, static_cast<size_t>(std::min<uint64_t>(kRunSize, inFile)));
+        m_runBuffer.Clear();
+        m_run = m_runBuffer.Extend(wanted);
+        m_run = m_run.first(file.ReadSome(offset, m_run));
+        m_runOffset = offset;
+        if (m_run.size() < size) {
+            return {};
+        }
+    }
+    m_runUnused = offset + static_cast<int64_t>(size);
+    return m_run.subspan(static_cast<size_t>(offset - m_runOffset), size);
 }
 
 void CSampleLoader::ParsePicture(ByteSpan codecHeader, ByteSpan sample, TZ_FRAME_INFO& frame)

@@ -8,8 +8,15 @@ namespace Korvane::Tessaro {
 
 // Makes frames of a movie's samples: start codes in place of NAL lengths, the codec header before a key
 // frame, an ADTS header before AAC. A sample is read straight to its place behind the prefix.
+//
+// A loader that reads ahead, for a pass in file order, reads the pictures that follow a picture with it: a
+// chunk holds its samples one after another. Pictures without a prefix are then handed out where they lie.
 class CSampleLoader {
 public:
+    enum class Order { kAny, kFile };
+
+    explicit CSampleLoader(Order order = Order::kAny) : m_readsAhead(order == Order::kFile) {}
+
     // The longest prefix that the frame can get.
     static size_t GetPrefixLimit(const CTrackBox& track, const TZ_FRAME_INFO& frame);
 
@@ -24,9 +31,16 @@ private:
     bool LoadAudio(CFileReader& file, const CTrackBox& track, int64_t offset, TZ_FRAME_INFO& frame);
     bool LoadVideo(CFileReader& file, const CTrackBox& track, int64_t offset, TZ_FRAME_INFO& frame);
     void ParsePicture(ByteSpan codecHeader, ByteSpan sample, TZ_FRAME_INFO& frame);
+    // The picture's bytes as they are in the file, in the run read ahead; empty when they cannot be read.
+    MutableByteSpan ReadAhead(CFileReader& file, int64_t offset, size_t size);
 
     CDynamicBuffer m_audio;
     CDynamicBuffer m_video;  // always begins with the codec header
+    bool m_readsAhead;
+    CDynamicBuffer m_runBuffer;
+    MutableByteSpan m_run;  // in the buffer: the file's bytes from m_runOffset on
+    int64_t m_runOffset = 0;
+    int64_t m_runUnused = 0;  // where the bytes begin that were not handed out yet
     std::unique_ptr<CESParser> m_esParser;
 };
 

@@ -235,6 +235,44 @@ TEST(Mp4File, AKeyFrameWithItsOwnSpsGetsNoCodecHeader)
     EXPECT_EQ(Indexed(bytes, -1).Field(&TZ_FRAME_INFO::frameDataLen), Numbers({22, 12}));
 }
 
+// The pass reads pictures ahead, a run of them at a time. Each comes out as a re-read gives it, whatever the
+// order of the chunks, and bytes that tables claim twice are read again rather than taken as they were left.
+TEST(Mp4File, PicturesReadAheadComeOutAsTheirOwnBytes)
+{
+    const auto picture = [](uint32_t size, uint8_t type, uint32_t seed) {  // one NAL unit
+        const uint32_t length = size - 4;
+        return Join({{static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
+                      static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), type},
+                     Filler(size - 5, seed)});
+    };
+    const std::vector<Bytes> stored = {picture(40, 0x65, 1), picture(30, 0x65, 2),
+                                       picture(300 * 1024, 0x41, 3), picture(50, 0x65, 4)};
+    Mp4Track track = Track(7);
+    track.entry = Mp4VideoEntry("avc1", 16, 16, Mp4Box("avcC", FromHex("01420000FF E1 0001 67 01 0001 68")));
+    track.syncSamples = {{1, 2, 4, 5}};
+    track.fixedSize = 0;
+    // The first chunk holds the four pictures, one of them larger than a run; the second holds the first two
+    // again, the third the second again.
+    const std::vector<size_t> samples = {0, 1, 2, 3, 0, 1, 1};
+    for (const size_t sample : samples) {
+        track.sizes.push_back(static_cast<uint32_t>(stored[sample].size()));
+    }
+    track.chunkRuns = {{{1, 4}, {2, 2}, {3, 1}}};
+    track.chunkOffsets = {{8, 8, 48}};
+    const Indexed file(
+        Join({Mp4Box("mdat", Join({stored[0], stored[1], stored[2], stored[3]})), Mp4MovieBox({track})}));
+
+    ASSERT_EQ(file.host.frames.size(), samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const Bytes& bytes = stored[samples[i]];
+        const bool key = std::ranges::count(*track.syncSamples, i + 1) != 0;
+        const Bytes prefix = key ? FromHex("00000001 67 00000001 68") : Bytes();
+        EXPECT_EQ(file.host.frames[i].data,
+                  Join({prefix, FromHex("00000001"), Bytes(bytes.begin() + 4, bytes.end())}))
+            << i;
+    }
+}
+
 TEST(Mp4File, ANegativeAnswerLeavesTheBytesOutAndTheIndexAsItIs)
 {
     for (const bool syncTable : {true, false}) {
