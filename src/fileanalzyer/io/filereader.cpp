@@ -16,7 +16,7 @@ CFileReader::CFileReader(FilePtr file)
 {
 }
 
-size_t CFileReader::ReadSome(int64_t offset, MutableByteSpan buffer)
+size_t CFileReader::ReadSome(int64_t offset, MutableByteSpan buffer, size_t needed)
 {
     if (offset < 0 || buffer.empty()) {
         return 0;
@@ -25,7 +25,8 @@ size_t CFileReader::ReadSome(int64_t offset, MutableByteSpan buffer)
     const bool positioned = offset == m_position || m_file->Seek(offset, SeekOrigin::kBegin);
     const int64_t count = positioned ? m_file->Read(buffer.data(), wanted) : 0;
     m_position = count == wanted ? offset + count : kUnknownPosition;
-    m_failed |= count < std::min(wanted, m_length - offset);
+    const auto required = static_cast<int64_t>(std::min(needed, buffer.size()));
+    m_failed |= count < std::min(required, m_length - offset);
     return static_cast<size_t>(count);
 }
 
@@ -44,8 +45,8 @@ bool CFileReader::Load(int64_t offset, MutableByteSpan buffer, size_t count)
     // The rest of the buffer, as far as the file goes.
     const auto inFile = static_cast<uint64_t>(std::max<int64_t>(m_length - offset, 0));
     const size_t wanted = std::max(count, static_cast<size_t>(std::min<uint64_t>(buffer.size(), inFile)));
-    const size_t end =
-        held + ReadSome(offset + static_cast<int64_t>(held), buffer.subspan(held, wanted - held));
+    const size_t end = held + ReadSome(offset + static_cast<int64_t>(held),
+                                       buffer.subspan(held, wanted - held), count - held);
     if (end > count) {
         m_window.Clear();
         m_window.Append(buffer.subspan(count, end - count));

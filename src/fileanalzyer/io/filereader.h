@@ -21,8 +21,9 @@ public:
         return offset >= 0 && offset <= m_length && count <= static_cast<uint64_t>(m_length - offset);
     }
 
-    // Straight into the buffer; returns the bytes read.
-    size_t ReadSome(int64_t offset, MutableByteSpan buffer);
+    // Straight into the buffer; returns the bytes read. Only the first `needed` bytes have to come: a read
+    // that brings fewer of them than the file holds has failed, one that ends short after them has not.
+    size_t ReadSome(int64_t offset, MutableByteSpan buffer, size_t needed = SIZE_MAX);
 
     // False unless the buffer was filled.
     bool Read(int64_t offset, MutableByteSpan buffer) { return ReadSome(offset, buffer) == buffer.size(); }

@@ -123,7 +123,7 @@ MutableByteSpan CSampleLoader::ReadAhead(CFileReader& file, int64_t offset, size
         const size_t wanted = std::max(size, static_cast<size_t>(std::min<uint64_t>(kRunSize, inFile)));
         m_runBuffer.Clear();
         m_run = m_runBuffer.Extend(wanted);
-        m_run = m_run.first(file.ReadSome(offset, m_run));
+        m_run = m_run.first(file.ReadSome(offset, m_run, size));
         m_runOffset = offset;
         if (m_run.size() < size) {
             return {};

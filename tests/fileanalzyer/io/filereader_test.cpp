@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "fileanalzyer/io/filereader.h"
 #include "support/bytewriter.h"
@@ -8,10 +9,13 @@
 namespace Korvane::Tessaro::Test {
 namespace {
 
-// A file in memory that counts the bytes read from it.
+// A file in memory that counts the bytes read from it, and may claim to be longer than it is.
 class CountingFile final : public IFileManipulate {
 public:
-    explicit CountingFile(Bytes bytes) : m_bytes(std::move(bytes)) {}
+    explicit CountingFile(Bytes bytes, int64_t claimed = -1)
+        : m_bytes(std::move(bytes)), m_claimed(claimed < 0 ? Size() : claimed)
+    {
+    }
 
     bool Open(const char*, FileMode) override { return true; }
     bool Close() override { return true; }
@@ -25,7 +29,7 @@ public:
         bytesRead += count;
         return count;
     }
-    int64_t GetLength() override { return Size(); }
+    int64_t GetLength() override { return m_claimed; }
     bool Seek(int64_t offset, SeekOrigin) override
     {
         m_position = offset;
@@ -40,6 +44,7 @@ private:
     int64_t Size() const { return static_cast<int64_t>(m_bytes.size()); }
 
     Bytes m_bytes;
+    int64_t m_claimed;
     int64_t m_position = 0;
 };
 
@@ -89,6 +94,35 @@ TEST(FileReader, LoadTakesWhatTheWindowHoldsAndReadsTheRestOnce)
         if (c.room > 0 && c.mostRead > 0) {
             EXPECT_EQ(file->bytesRead, read) << c.what;
         }
+    }
+}
+
+// A file that ends before the length it stated: only bytes that were needed and did not come make a failure.
+TEST(FileReader, FailsWhenTheBytesNeededDoNotCome)
+{
+    using Reading = std::function<bool(CFileReader&, MutableByteSpan)>;  // whether it got what it needed
+    const struct {
+        const char* what;
+        Reading read;
+        bool failed;
+    } cases[] = {
+        {"needed bytes that are there",
+         [](CFileReader& r, MutableByteSpan b) { return r.ReadSome(900, b, 100) == 100; }, false},
+        {"needed bytes that are not",
+         [](CFileReader& r, MutableByteSpan b) { return r.ReadSome(900, b, 101) == 101; }, true},
+        {"all the bytes", [](CFileReader& r, MutableByteSpan b) { return r.Read(900, b.first(100)); }, false},
+        {"all the bytes, and one more",
+         [](CFileReader& r, MutableByteSpan b) { return r.Read(900, b.first(101)); }, true},
+        {"a load that reads on past the end",
+         [](CFileReader& r, MutableByteSpan b) { return r.Load(900, b, 100); }, false},
+        {"a load of bytes that are not there",
+         [](CFileReader& r, MutableByteSpan b) { return r.Load(900, b, 200); }, true},
+    };
+    for (const auto& c : cases) {
+        CFileReader reader(std::make_shared<CountingFile>(Filler(1000), 10000));
+        Bytes buffer(4000);
+        EXPECT_EQ(c.read(reader, buffer), !c.failed) << c.what;
+        EXPECT_EQ(reader.Failed(), c.failed) << c.what;
     }
 }
 
