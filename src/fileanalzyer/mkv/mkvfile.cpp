@@ -15,6 +15,7 @@ constexpr size_t kScanWindow = 64 * kKiB;
 // The EBML header, the seek head and the Tracks are read whole up to this size.
 constexpr size_t kMaxHeaderElementSize = kMiB;
 
+// Enough for the head of a block without lacing, and of most with it.
 constexpr size_t kFirstBlockLook = 256;
 
 std::optional<Ebml::ElementHeader> ReadHeaderAt(CFileReader& reader, int64_t position)

@@ -96,7 +96,8 @@ bool CSampleLoader::LoadVideo(CFileReader& file, const CTrackBox& track, int64_t
     m_video.Truncate(codecHeader.size());
     const size_t size = track.GetSampleSize(frame.frameSeq);
     const MutableByteSpan sample = m_readsAhead ? ReadAhead(file, offset, size) : m_video.Extend(size);
-    if (sample.size() != size || (!m_readsAhead && !file.Read(offset, sample))) {
+    const bool read = m_readsAhead ? sample.size() == size : file.Read(offset, sample);
+    if (!read) {
         return false;
     }
     const bool ownSps = MayHaveOwnSps(frame) && HasSps(sample);

@@ -10,7 +10,8 @@ namespace Korvane::Tessaro {
 // frame, an ADTS header before AAC. A sample is read straight to its place behind the prefix.
 //
 // A loader that reads ahead, for a pass in file order, reads the pictures that follow a picture with it: a
-// chunk holds its samples one after another. Pictures without a prefix are then handed out where they lie.
+// chunk holds its samples one after another. Pictures without a prefix are then handed out where they lie,
+// and the others copied behind it.
 class CSampleLoader {
 public:
     enum class Order { kAny, kFile };
