@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include "hestra/log.h"
@@ -359,10 +360,10 @@ TEST(FileComponent, RereadsWhileThePassIsClosedOrRestarted)
     const auto parser = Index(file.Path(), pass);
     const KeyValueMap first = pass.Maps()[0];
     const Bytes expected = pass.Views()[0];
-    std::atomic<bool> done = false;
     std::atomic<int> found = 0;
-    const auto reread = [&] {
-        while (!done) {
+    // The threads end when they are destroyed, also when a failed check leaves the block early.
+    const auto reread = [&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
             KeyValueMap index = first;
             Memory::TSharedPtr<ITessaroData> data;
             if (parser->getFrameDataByIndexInfo(index, data)) {
@@ -375,12 +376,12 @@ TEST(FileComponent, RereadsWhileThePassIsClosedOrRestarted)
         const std::jthread threads[] = {std::jthread(reread), std::jthread(reread), std::jthread(reread)};
         for (int round = 0; round < 40; ++round) {
             Pass again;
-            EXPECT_TRUE(parser->startParse(again.Callable()));
+            // A pass that was refused would never end.
+            ASSERT_TRUE(parser->startParse(again.Callable()));
             again.Wait();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             EXPECT_TRUE(parser->close());
         }
-        done = true;
     }
     EXPECT_GT(found, 0);
 }
