@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "support/decoder.h"
@@ -411,10 +413,22 @@ TEST(AsfFile, HandsNestedFramesToTheirFormat)
     EXPECT_EQ(file.host.RereadAll(), file.host.frames);
 }
 
-// A host that takes its time over each record.
-int32_t TZ_CALL TakeYourTime(void*, TZ_FRAME_INFO*, FRAME_POS_INFO*, int32_t, void*)
+// A host whose callback holds the pass at its thousandth record until a re-read has been made meanwhile, so
+// that the re-reads meet a pass in progress however fast it runs. It waits no longer than a few seconds.
+struct HeldPass {
+    std::atomic<int> records = 0;
+    std::atomic<bool> reread = false;
+};
+
+int32_t TZ_CALL HoldThePass(void*, TZ_FRAME_INFO*, FRAME_POS_INFO*, int32_t, void* user)
 {
-    std::this_thread::sleep_for(std::chrono::microseconds(20));
+    auto& held = *static_cast<HeldPass*>(user);
+    if (++held.records == 1000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!held.reread && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     return 0;
 }
 
@@ -428,7 +442,8 @@ TEST(AsfFile, ARereadDuringThePassGivesWhatTheIndexHas)
         objects.push_back({.keyFrame = picture.subType == TZ_SUBTYPE_I, .object = n, .bytes = picture.bytes});
     }
     const TempFile file(WriteAsfObjects(objects, {.audio = false}));
-    const int32_t handle = TZ_CreateFileParser(file.Path().c_str(), TakeYourTime, nullptr);
+    HeldPass held;
+    const int32_t handle = TZ_CreateFileParser(file.Path().c_str(), HoldThePass, &held);
     std::vector<std::pair<FRAME_POS_INFO, Bytes>> seen;
     for (uint32_t percent = 0; TZ_GetProcess(handle, &percent) == TZ_SUCCESS && percent < 100;) {
         FRAME_POS_INFO position;
@@ -438,6 +453,7 @@ TEST(AsfFile, ARereadDuringThePassGivesWhatTheIndexHas)
         if (count > 0 && TZ_GetOneIndex(handle, count - 1, &position, nullptr) == TZ_SUCCESS &&
             TZ_GetFrameByIndex(handle, &position, &record) == TZ_SUCCESS) {
             seen.emplace_back(position, Frame(record).body);
+            held.reread = held.records >= 1000;
         }
     }
     EXPECT_EQ(TZ_GetLastError(handle), TZ_SUCCESS);
