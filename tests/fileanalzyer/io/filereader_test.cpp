@@ -89,7 +89,8 @@ TEST(FileReader, LoadTakesWhatTheWindowHoldsAndReadsTheRestOnce)
         // What the read brought past the count is there for the next View, without another read.
         const int64_t after = c.offset + static_cast<int64_t>(c.count);
         const int64_t read = file->bytesRead;
-        const ByteSpan next = reader.View(after, std::min<size_t>(c.room, bytes.size() - after));
+        const ByteSpan next =
+            reader.View(after, std::min<size_t>(c.room, bytes.size() - static_cast<size_t>(after)));
         EXPECT_TRUE(expect(next, after, next.size())) << c.what;
         if (c.room > 0 && c.mostRead > 0) {
             EXPECT_EQ(file->bytesRead, read) << c.what;
