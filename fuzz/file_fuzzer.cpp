@@ -11,9 +11,10 @@
 
 #include "fileanalzyer/fileanalyzer.h"
 #include "fileanalzyer/io/filereader.h"
+#include "fuzzexport.h"
 #include "fuzzinput.h"
+#include "kvavfixup.h"
 #include "streamanalzyer/streamtypedetector.h"
-#include "support/host.h"
 
 using namespace Korvane::Tessaro;
 
@@ -68,13 +69,17 @@ class CIndexSink final : public IIndexCallBack {
 public:
     int32_t OnIndex(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& frame) override
     {
-        Test::Frame copy(frame);
+        Test::Frame copy = Fuzz::Export(frame, &position);
         if (IsIndexable(frame)) {
             index.push_back({position, frame, std::move(copy)});
         }
         return 0;
     }
-    void OnFileInfo(const MEDIA_FILE_INFO&) override {}
+    void OnFileInfo(const MEDIA_FILE_INFO& fileInfo) override
+    {
+        KeyValueMap map;
+        (void)FrameToKeyValues(nullptr, nullptr, &fileInfo, map);
+    }
 
     // The entries that a re-read by frame offset is given, as the file parser's index chooses them: the first
     // at each offset, unless it has no bytes and a later one shares its offset.
@@ -112,16 +117,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const ByteSpan bytes(data + Fuzz::kFileHeaderSize, size - Fuzz::kFileHeaderSize);
     const auto file = std::make_shared<CMemoryFile>(bytes);
-    const int32_t streamType = data[0] != TZ_STREAM_UNKNOWN ? data[0] : DetectFileFormat(file);
+    const uint8_t forced = Fuzz::StreamTypeOf(data[0]);
+    const int32_t streamType = forced != TZ_STREAM_UNKNOWN ? forced : DetectFileFormat(file);
     const auto analyzer = CStreamTypeDetector::CreateFileAnalyzer(streamType);
     if (!analyzer) {
         return 0;
     }
     const uint8_t pass = data[1];
-    static constexpr uint8_t kKey[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
-                                         '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
     if (pass & Fuzz::kKeyBit) {
-        analyzer->SetEncryptKey(TZ_ENCRYPT_AES, kKey);
+        analyzer->SetEncryptKey(TZ_ENCRYPT_AES, Fuzz::kKey);
     } else {
         analyzer->SetEncryptKey(TZ_ENCRYPT_NONE, {});
     }
@@ -141,11 +145,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         }
         // A KVPS record describes a pack, whose re-read gives the payloads alone.
-        if (const Test::Frame again(frame); streamType != TZ_STREAM_KVPS && !(again == stored)) {
+        if (const Test::Frame again = Fuzz::Export(frame, &position);
+            streamType != TZ_STREAM_KVPS && !(again == stored)) {
             std::cerr << "frame at " << position.frameOffset << " differs when read again:\n  " << stored
                       << "\n  " << again << '\n';
             std::abort();
         }
     }
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed)
+{
+    return Fuzz::MutateKeepingKvavFrames(data, size, maxSize, seed);
 }

@@ -1,6 +1,9 @@
 // What a fuzzer's input means.
-//   stream_fuzzer: a stream type to force (0: detect), a block-size code, then the stream.
+//   stream_fuzzer: a stream type to force (0: detect), a block-size code, a flags byte, then the stream.
 //   file_fuzzer:   a stream type to force (0: detect), a pass code, then the file.
+//   rtp_fuzzer:    an encode-type code, a flags byte, then packets, each behind a big-endian u16 length.
+//   ivs_fuzzer:    a parse type, then the block.
+// TESSARO_FUZZ_TYPE overrides the stream type of the first two.
 #pragma once
 
 #include <cstddef>
@@ -8,10 +11,13 @@
 
 namespace Korvane::Tessaro::Fuzz {
 
-inline constexpr size_t kHeaderSize = 2;
+inline constexpr size_t kHeaderSize = 3;
 
 // Blocks of 7 bytes times the code, so that most cuts fall inside headers; 0 hands the stream over whole.
 inline constexpr size_t kBlockUnit = 7;
+
+// The stream's flags: a key for encrypted frames.
+inline constexpr uint8_t kStreamKeyBit = 0x01;
 
 inline constexpr size_t kFileHeaderSize = 2;
 
@@ -23,5 +29,19 @@ inline constexpr int kSliceLengthShift = 4;
 inline constexpr int64_t kSliceStartUnit = 509;
 inline constexpr int64_t kSliceLengthUnit = 4093;
 inline constexpr uint8_t kKeyBit = 0x80;
+
+// The key that both roads are given: the one the test writers encrypt with.
+inline constexpr uint8_t kKey[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
+                                     0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
+
+inline constexpr size_t kRtpHeaderSize = 2;
+
+// The RTP flags: drop frames with missing packets; the low bits pick the payload type that is expected,
+// 96 plus their value.
+inline constexpr uint8_t kRtpDiscardBit = 0x80;
+inline constexpr uint8_t kRtpPayloadTypeBits = 0x07;
+inline constexpr uint8_t kRtpFirstPayloadType = 96;
+
+inline constexpr size_t kIvsHeaderSize = 1;
 
 }  // namespace Korvane::Tessaro::Fuzz
