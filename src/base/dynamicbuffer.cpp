@@ -57,6 +57,7 @@ void CDynamicBuffer::Grow(size_t count)
     m_capacity = capacity;
     m_begin = 0;
     m_end = size;
+    MarkRoom(m_end, m_capacity, false);
 }
 
 void CDynamicBuffer::Reclaim()
@@ -70,6 +71,7 @@ void CDynamicBuffer::Reclaim()
         std::copy_n(View().data(), size, m_block.get());
         m_begin = 0;
         m_end = size;
+        MarkRoom(m_end, m_capacity, false);
     }
 }
 

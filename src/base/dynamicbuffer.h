@@ -7,6 +7,17 @@
 
 #include "base/bytes.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TZ_POISON_UNUSED_ROOM 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TZ_POISON_UNUSED_ROOM 1
+#endif
+#endif
+#ifdef TZ_POISON_UNUSED_ROOM
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace Korvane::Tessaro {
 
 // A growable run of bytes: appended to at the back, taken from the front. Bytes that were taken stay where
@@ -29,6 +40,7 @@ public:
             Grow(count);
         }
         m_end += count;
+        MarkRoom(m_end - count, m_end, true);
         return {m_block.get() + m_end - count, count};
     }
 
@@ -51,7 +63,12 @@ public:
     }
 
     // Forgets all but the first `size` of the bytes not taken yet.
-    void Truncate(size_t size) { m_end = m_begin + std::min(size, GetSize()); }
+    void Truncate(size_t size)
+    {
+        const size_t end = m_end;
+        m_end = m_begin + std::min(size, GetSize());
+        MarkRoom(m_end, end, false);
+    }
 
     // Ends the life of everything taken or pinned, and makes its room usable again.
     void Recycle()
@@ -75,6 +92,19 @@ private:
 
     void Grow(size_t count);
     void Reclaim();
+
+    // Under the address sanitizer, the room behind the bytes is out of bounds, as it would be if the buffer
+    // were an allocation of their size: a parser that reads past what it was given is seen.
+    void MarkRoom([[maybe_unused]] size_t from, [[maybe_unused]] size_t to, [[maybe_unused]] bool usable)
+    {
+#ifdef TZ_POISON_UNUSED_ROOM
+        if (from < to && usable) {
+            ASAN_UNPOISON_MEMORY_REGION(m_block.get() + from, to - from);
+        } else if (from < to) {
+            ASAN_POISON_MEMORY_REGION(m_block.get() + from, to - from);
+        }
+#endif
+    }
 
     Block m_block;
     size_t m_capacity = 0;
