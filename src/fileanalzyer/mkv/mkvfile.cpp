@@ -205,7 +205,7 @@ void CMKVFile::IndexFrame(Pass& pass, const Rawdata& raw)
             return;
         }
         const std::scoped_lock lock(m_storedLock);
-        m_stored.push_back({raw.nFrameOffset, raw.nFrameLen, &track});
+        m_stored.push_back({raw.nFrameOffset, raw.nFrameLen, &track, frame.frameDataLen > 0});
     }
     Describe(track, frame);
     pass.sink.OnIndex({raw.nFrameOffset, raw.nFrameOffset}, frame);
@@ -235,9 +235,12 @@ Result CMKVFile::GetFrameByIndex(const FRAME_POS_INFO& position, TZ_FRAME_INFO& 
     std::optional<StoredFrame> stored;
     {
         const std::scoped_lock lock(m_storedLock);
-        const auto found = std::ranges::lower_bound(m_stored, position.frameOffset, {}, &StoredFrame::offset);
-        if (found != m_stored.end() && found->offset == position.frameOffset) {
-            stored = *found;
+        // A laced frame of no bytes begins where the next one does. Of the frames at one offset, the index
+        // keeps the first that was made with bytes, else the first: the re-read makes that one again.
+        const auto atOffset = std::ranges::equal_range(m_stored, position.frameOffset, {}, &StoredFrame::offset);
+        if (!atOffset.empty()) {
+            const auto withBytes = std::ranges::find(atOffset, true, &StoredFrame::madeWithBytes);
+            stored = withBytes != atOffset.end() ? *withBytes : atOffset.front();
         }
     }
     if (!stored) {

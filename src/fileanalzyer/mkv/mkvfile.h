@@ -32,6 +32,7 @@ private:
         int64_t offset;
         uint32_t size;
         const Track_INFO* track;
+        bool madeWithBytes;  // the record of the pass had bytes (an empty AAC frame gets its ADTS header)
     };
 
     Result IndexFile(CFileReader& reader, IIndexCallBack& sink) override;

@@ -264,6 +264,28 @@ TEST(MkvFile, EveryH264BlockIsIndexedAndKeyFramesGetTheHeader)
     }
 }
 
+TEST(MkvFile, ARereadByOffsetMakesTheLacedFrameThatTheIndexKeeps)
+{
+    // A laced frame of no bytes begins where the next one does. The index keeps the first record with bytes
+    // for an offset: the H.264 picture behind an empty one, but an empty AAC frame itself, since it gets its
+    // ADTS header.
+    const Bytes aacTrack = MkvTracks({{1, "A_AAC", {}, MkvElement(kMkvAudio, {})}});
+    const struct {
+        Bytes track;
+        Bytes second;
+        size_t kept;
+    } cases[] = {{H264Track(), FromHex("00000002 4188"), 1}, {aacTrack, FromHex("21 1A"), 0}};
+    for (const auto& c : cases) {
+        for (const MkvLacing lacing : {kMkvXiph, kMkvEbml}) {
+            const Indexed file(MkvFile({c.track, Cluster({MkvBlockData(1, {{}, c.second}, lacing)})}));
+            ASSERT_EQ(file.host.frames.size(), 2u) << lacing;
+            EXPECT_EQ(file.host.positions[0].frameOffset, file.host.positions[1].frameOffset) << lacing;
+            EXPECT_FALSE(file.host.frames[c.kept].data.empty()) << lacing;
+            EXPECT_EQ(file.host.Reread(c.kept).value(), file.host.frames[c.kept]) << lacing;
+        }
+    }
+}
+
 TEST(MkvFile, IndexesEveryClusterAroundTracksThatComeLate)
 {
     const Bytes cluster =
