@@ -110,14 +110,9 @@ private:
 
 bool WriteRtpSeeds(const std::string& directory)
 {
-    // The codes of the fuzzer's encode types: MPEG-4 and H.264, then audio, then one without a container.
-    constexpr uint8_t kMpeg4 = 0;
-    constexpr uint8_t kH264 = 2;
-    constexpr uint8_t kJpeg = 3;
-    constexpr uint8_t kAudio[] = {4, 5, 6, 7, 8, 9};
-    constexpr uint8_t kOther = 10;
     constexpr ptrdiff_t kSsrcOffset = 8;
-    for (const auto& [name, code] : {std::pair("m4v.rtp", kMpeg4), std::pair("h264.rtp", kH264)}) {
+    for (const auto& [name, code] :
+         {std::pair("m4v.rtp", TZ_VIDEO_MPEG4), std::pair("h264.rtp", TZ_VIDEO_H264_ALT)}) {
         // The file holds packets back to back; each begins with the header that carries the same SSRC.
         const Bytes file = Test::ReadData(std::string("muxed/") + name);
         CPackets packets;
@@ -129,7 +124,7 @@ bool WriteRtpSeeds(const std::string& directory)
             at = next;
         }
         const uint8_t header[Fuzz::kRtpHeaderSize] = {
-            code, static_cast<uint8_t>((file[1] & 0x7F) - Fuzz::kRtpFirstPayloadType)};
+            Fuzz::RtpEncodeCode(code), static_cast<uint8_t>((file[1] & 0x7F) - Fuzz::kRtpFirstPayloadType)};
         if (!WriteSeed(directory + "/" + name, header, packets.bytes())) {
             return false;
         }
@@ -143,10 +138,9 @@ bool WriteRtpSeeds(const std::string& directory)
     for (int part = 0; part < 3; ++part) {
         packets.Add(Fuzz::kRtpFirstPayloadType, part == 2, sequence++, 8 * 160, Test::Filler(160, 9));
     }
-    for (const uint8_t code :
-         {kAudio[0], kAudio[1], kAudio[2], kAudio[3], kAudio[4], kAudio[5], kJpeg, kOther}) {
-        const uint8_t header[Fuzz::kRtpHeaderSize] = {code, Fuzz::kRtpDiscardBit};
-        if (!WriteSeed(directory + "/payloads-" + std::to_string(code), header, packets.bytes())) {
+    for (const int32_t encodeType : Fuzz::kRtpEncodeTypes) {
+        const uint8_t header[Fuzz::kRtpHeaderSize] = {Fuzz::RtpEncodeCode(encodeType), Fuzz::kRtpDiscardBit};
+        if (!WriteSeed(directory + "/payloads-" + std::to_string(encodeType), header, packets.bytes())) {
             return false;
         }
     }

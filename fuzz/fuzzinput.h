@@ -6,8 +6,12 @@
 // TESSARO_FUZZ_TYPE overrides the stream type of the first two.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+
+#include "tessaro/tessaro.h"
 
 namespace Korvane::Tessaro::Fuzz {
 
@@ -35,6 +39,17 @@ inline constexpr uint8_t kKey[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0
                                      0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
 
 inline constexpr size_t kRtpHeaderSize = 2;
+
+// What the encode-type code picks, modulo their number: a container of each kind, and one that has none of
+// its own.
+inline constexpr int32_t kRtpEncodeTypes[] = {
+    TZ_VIDEO_MPEG4, TZ_VIDEO_H264,  TZ_VIDEO_H264_ALT, TZ_VIDEO_JPEG, TZ_AUDIO_G711A, TZ_AUDIO_G711U,
+    TZ_AUDIO_AAC,   TZ_AUDIO_PCM16, TZ_AUDIO_G722,     TZ_AUDIO_AMR,  TZ_VIDEO_H265};
+
+constexpr uint8_t RtpEncodeCode(int32_t encodeType)
+{
+    return static_cast<uint8_t>(std::ranges::find(kRtpEncodeTypes, encodeType) - std::begin(kRtpEncodeTypes));
+}
 
 // The RTP flags: drop frames with missing packets; the low bits pick the payload type that is expected,
 // 96 plus their value.

@@ -8,11 +8,6 @@ using namespace Korvane::Tessaro;
 
 namespace {
 
-// A container of each kind, and one that has none of its own.
-constexpr int32_t kEncodeTypes[] = {TZ_VIDEO_MPEG4, TZ_VIDEO_H264,  TZ_VIDEO_H264_ALT, TZ_VIDEO_JPEG,
-                                    TZ_AUDIO_G711A, TZ_AUDIO_G711U, TZ_AUDIO_AAC,      TZ_AUDIO_PCM16,
-                                    TZ_AUDIO_G722,  TZ_AUDIO_AMR,   TZ_VIDEO_H265};
-
 class CExporter final : public IFrameCallBack {
     void OnFrame(const TZ_FRAME_INFO& frame) override { (void)Fuzz::Export(frame); }
 };
@@ -25,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     CRTPStream stream;
-    stream.SetParam("rtp_encode_type", kEncodeTypes[data[0] % std::size(kEncodeTypes)]);
+    stream.SetParam("rtp_encode_type", Fuzz::kRtpEncodeTypes[data[0] % std::size(Fuzz::kRtpEncodeTypes)]);
     stream.SetParam("rtp_payload_type", Fuzz::kRtpFirstPayloadType + (data[1] & Fuzz::kRtpPayloadTypeBits));
     stream.SetParam("rtp_discard_flag", (data[1] & Fuzz::kRtpDiscardBit) != 0);
     stream.SetParam("rtp_audio_sample", 8000);
