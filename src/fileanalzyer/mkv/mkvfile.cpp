@@ -237,10 +237,15 @@ Result CMKVFile::GetFrameByIndex(const FRAME_POS_INFO& position, TZ_FRAME_INFO& 
         const std::scoped_lock lock(m_storedLock);
         // A laced frame of no bytes begins where the next one does. Of the frames at one offset, the index
         // keeps the first that was made with bytes, else the first: the re-read makes that one again.
-        const auto atOffset = std::ranges::equal_range(m_stored, position.frameOffset, {}, &StoredFrame::offset);
-        if (!atOffset.empty()) {
-            const auto withBytes = std::ranges::find(atOffset, true, &StoredFrame::madeWithBytes);
-            stored = withBytes != atOffset.end() ? *withBytes : atOffset.front();
+        const auto first = std::ranges::lower_bound(m_stored, position.frameOffset, {}, &StoredFrame::offset);
+        auto found = first;
+        while (found != m_stored.end() && found->offset == position.frameOffset && !found->madeWithBytes) {
+            ++found;
+        }
+        if (found != m_stored.end() && found->offset == position.frameOffset) {
+            stored = *found;
+        } else if (first != m_stored.end() && first->offset == position.frameOffset) {
+            stored = *first;
         }
     }
     if (!stored) {

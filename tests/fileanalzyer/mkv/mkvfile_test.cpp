@@ -269,7 +269,7 @@ TEST(MkvFile, ARereadByOffsetMakesTheLacedFrameThatTheIndexKeeps)
     // A laced frame of no bytes begins where the next one does. The index keeps the first record with bytes
     // for an offset: the H.264 picture behind an empty one, but an empty AAC frame itself, since it gets its
     // ADTS header.
-    const Bytes aacTrack = MkvTracks({{1, "A_AAC", {}, MkvElement(kMkvAudio, {})}});
+    const Bytes aacTrack = MkvTracks({{1, "A_AAC", FromHex("1210"), MkvElement(kMkvAudio, {})}});
     const struct {
         Bytes track;
         Bytes second;
