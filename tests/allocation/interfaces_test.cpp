@@ -189,7 +189,9 @@ TEST(AnalyticsAllocation, TZ_ParseIVSAnswersTheCodeForMemoryAndHandsOverWholeBlo
                IvsSegmentB0{.objects = {vehicle, vehicle}}.Write()}),
          TZ_IVS_PARSE_SEGMENTS},
     };
-    for (const auto& [block, parseType] : blocks) {
+    for (const auto& entry : blocks) {
+        const Bytes& block = entry.first;
+        const int32_t parseType = entry.second;
         SCOPED_TRACE(parseType);
         FailEachAllocation([&] {
             Seen seen;
