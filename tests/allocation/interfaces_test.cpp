@@ -176,6 +176,16 @@ TEST(ComponentAllocation, TheFileComponentAnswersFalseWithTheCodeForMemory)
         kComponentOutOfMemory);
 }
 
+// The analytics callback keeps each delivery as a frame of its record type.
+int32_t TZ_CALL DeliverAnalytics(int32_t recordType, void* records, int32_t byteCount, void* user)
+{
+    const HostSide host;
+    const auto* bytes = static_cast<const uint8_t*>(records);
+    static_cast<Seen*>(user)->frames.push_back(
+        FrameOf(records ? Bytes(bytes, bytes + byteCount) : Bytes(), recordType));
+    return 0;
+}
+
 TEST(AnalyticsAllocation, TZ_ParseIVSAnswersTheCodeForMemoryAndHandsOverWholeBlocksAlone)
 {
     const IvsTrackObject object{.id = 7, .state = 1, .points = {{1, 2, 3, 4}, {5, 6, 7, 8}}};
@@ -195,16 +205,8 @@ TEST(AnalyticsAllocation, TZ_ParseIVSAnswersTheCodeForMemoryAndHandsOverWholeBlo
         SCOPED_TRACE(parseType);
         FailEachAllocation([&] {
             Seen seen;
-            const auto deliver = [](int32_t recordType, void* records, int32_t byteCount,
-                                    void* user) -> int32_t {
-                const HostSide host;
-                const auto* bytes = static_cast<const uint8_t*>(records);
-                static_cast<Seen*>(user)->frames.push_back(
-                    FrameOf(records ? Bytes(bytes, bytes + byteCount) : Bytes(), recordType));
-                return 0;
-            };
-            const int32_t result =
-                TZ_ParseIVS(block.data(), static_cast<uint32_t>(block.size()), parseType, deliver, &seen);
+            const int32_t result = TZ_ParseIVS(block.data(), static_cast<uint32_t>(block.size()), parseType,
+                                               DeliverAnalytics, &seen);
             if (result != TZ_SUCCESS) {
                 seen.Fail(result);
             }
