@@ -6,6 +6,7 @@ namespace Korvane::Tessaro {
 namespace {
 
 constexpr uint8_t kErrorCorrectionPresent = 0x80;
+constexpr size_t kObjectSizeOffset = 16;
 constexpr size_t kTotalPacketsOffset = 40;
 constexpr uint32_t kCompressedPayload = 1;
 constexpr uint8_t kKeyFrameBit = 0x80;
@@ -108,6 +109,17 @@ struct CMultiPayloadParser {
     }
 };
 
+// A writer that streams cannot go back to count the packets and leaves the count 0, and the size of the
+// Data Object too, or just its header's. The packets then run to the end of the object, or of the file.
+uint64_t UncountedPacketBytes(uint64_t objectSize, int64_t first, int64_t fileLength)
+{
+    const uint64_t toObjectEnd = objectSize - std::min<uint64_t>(objectSize, kAsfDataObjectHeaderSize);
+    if (toObjectEnd != 0) {
+        return toObjectEnd;
+    }
+    return fileLength > first ? static_cast<uint64_t>(fileLength - first) : 0;
+}
+
 }  // namespace
 
 void ParseDataPacket(ByteSpan packet, int64_t offset, std::vector<ASF_PAYLOAD_INFO>& payloads)
@@ -131,12 +143,21 @@ Result CASFDataObjectParser::ParseDataPackets(CFileReader& reader, int64_t offse
     if (header.size() < kAsfDataObjectHeaderSize || !StartsWith(header, kAsfDataObject)) {
         return TZ_ERR_FILE_FORMAT;
     }
-    const uint64_t packetCount = CByteReader(header).At(kTotalPacketsOffset).U64LE();
-    if (packetCount != 0 && packetSize == 0) {
-        return TZ_ERR_FILE_FORMAT;
-    }
     // Each packet starts at its own place, whatever the one before it held.
     int64_t position = offset + static_cast<int64_t>(kAsfDataObjectHeaderSize);
+    uint64_t packetCount = CByteReader(header).At(kTotalPacketsOffset).U64LE();
+    uint64_t uncounted = 0;
+    if (packetCount == 0) {
+        uncounted = UncountedPacketBytes(CByteReader(header).At(kObjectSizeOffset).U64LE(), position,
+                                         reader.Length());
+    }
+    if ((packetCount != 0 || uncounted != 0) && packetSize == 0) {
+        return TZ_ERR_FILE_FORMAT;
+    }
+    if (uncounted != 0) {
+        // A packet that the end cuts still counts, so that the walk says the file is short.
+        packetCount = uncounted / packetSize + (uncounted % packetSize != 0 ? 1 : 0);
+    }
     for (uint64_t n = 0; n < packetCount; ++n, position += packetSize) {
         const ByteSpan packet = reader.View(position, packetSize);
         if (packet.size() < packetSize) {

@@ -149,6 +149,17 @@ Bytes VideoFile(const std::vector<Bytes>& packets, AsfFields fields = {},
     return Join({AsfHeaderObject(fields), AsfDataObject(packets, count)});
 }
 
+// The Data Object as a writer that streams leaves it: no count of packets, and a size of `size`.
+Bytes StreamedVideoFile(const std::vector<Bytes>& packets, uint64_t size, AsfFields fields = {})
+{
+    Bytes data = AsfDataObject(packets, 0);
+    for (size_t i = 0; i < sizeof(size); ++i) {
+        data[16 + i] = static_cast<uint8_t>(size >> (8 * i));
+    }
+    fields.audio = false;
+    return Join({AsfHeaderObject(fields), data});
+}
+
 std::vector<int64_t> Offsets(const FileHost& host)
 {
     std::vector<int64_t> offsets;
@@ -340,6 +351,7 @@ TEST(AsfFile, IndexesWhatIsThereAndSaysWhatIsNot)
     // A packet for each object.
     ASSERT_EQ(packets.size(), objects.size());
     const Bytes cutInFifthPacket(whole.begin(), whole.end() - 1500);
+    const Bytes streamed = StreamedVideoFile(packets, 50);
     const Bytes cutBehindFifthPacket(whole.begin(), whole.end() - 1000);
     Bytes sizeBeyondTheFile = whole;
     sizeBeyondTheFile[16] = 0xFF;
@@ -359,7 +371,15 @@ TEST(AsfFile, IndexesWhatIsThereAndSaysWhatIsNot)
         {"no Data Object", Join({header, Filler(3000)}), 0, TZ_ERR_FILE_FORMAT},
         {"a Header Object larger than the file", sizeBeyondTheFile, 0, TZ_ERR_FILE_FORMAT},
         {"no packet size", VideoFile(packets, {.packetSize = 0}), 0, TZ_ERR_FILE_FORMAT},
-        {"no packets", VideoFile(packets, {}, 0), 0, TZ_SUCCESS},
+        {"no count, packets to the end of the file", streamed, 6, TZ_SUCCESS},
+        {"no count or size", StreamedVideoFile(packets, 0), 6, TZ_SUCCESS},
+        {"no count, packets to the end of the object",
+         Join({VideoFile(packets, {}, 0), AsfPacket({{.object = 9}}, 1000)}), 6, TZ_SUCCESS},
+        {"no count and no packets", StreamedVideoFile({}, 50), 0, TZ_SUCCESS},
+        {"no count, a cut in the fifth packet", Bytes(streamed.begin(), streamed.end() - 1500), 4,
+         TZ_ERR_FILE_READ},
+        {"no count, no packet size", StreamedVideoFile(packets, 50, {.packetSize = 0}), 0,
+         TZ_ERR_FILE_FORMAT},
         {"fewer packets than it says", VideoFile(packets, {}, packets.size() + 1), 6, TZ_ERR_FILE_READ},
         {"a cut in the fifth packet", cutInFifthPacket, 4, TZ_ERR_FILE_READ},
         {"a cut behind the fifth packet", cutBehindFifthPacket, 5, TZ_ERR_FILE_READ},
