@@ -1,5 +1,6 @@
 #include "fileanalzyer/asf/codecheaderinserter.h"
 
+#include "avocet/h264syntax.h"
 #include "base/bytereader.h"
 #include "base/startcode.h"
 #include "streamanalzyer/es/mpeg4esparser.h"
@@ -19,11 +20,36 @@ uint32_t FirstWord(ByteSpan picture)
     return CByteReader(picture).U32BE();
 }
 
+// Whether an SPS comes before the first slice. The units after it are not looked at.
+bool HoldsSps(ByteSpan picture)
+{
+    for (ByteSpan unit = NextUnit(picture); !unit.empty(); unit = NextUnit(unit)) {
+        const uint8_t type = H264::TypeOf(unit[0]);
+        if (type == H264::kSps) {
+            return true;
+        }
+        if (type >= H264::kSlice && type <= H264::kIdrSlice) {
+            return false;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool CCodecHeaderInserter::IsSmallH264KeyFrame(ByteSpan picture, bool keyFrame) const
 {
     return keyFrame && m_header.VideoEncodeType() == TZ_VIDEO_H264 && picture.size() < kSmallKeyFrameLimit;
+}
+
+// A writer that keeps the parameter sets in the header, behind start codes, gives key frames none of their
+// own. A record of another layout is not put in front of a picture.
+bool CCodecHeaderInserter::NeedsHeaderParameterSets(ByteSpan picture, bool keyFrame) const
+{
+    const ByteSpan parameterSets = m_header.CodecPrivate();
+    const size_t startCode = FindStartCode(parameterSets);
+    const bool behindStartCode = startCode == 0 || (startCode == 1 && parameterSets[0] == 0);
+    return keyFrame && m_header.VideoEncodeType() == TZ_VIDEO_H264 && behindStartCode && !HoldsSps(picture);
 }
 
 size_t CCodecHeaderInserter::PrefixLimit() const
@@ -33,7 +59,8 @@ size_t CCodecHeaderInserter::PrefixLimit() const
 
 void CCodecHeaderInserter::Remember(int64_t offset, ByteSpan picture, bool keyFrame)
 {
-    if (!m_keyFrameOffset && IsSmallH264KeyFrame(picture, keyFrame)) {
+    // A small key frame without an SPS is a picture of a still scene, which the ones after it cannot use.
+    if (!m_keyFrameOffset && IsSmallH264KeyFrame(picture, keyFrame) && HoldsSps(picture)) {
         m_keyFrame.assign(picture.begin(), picture.end());
         m_keyFrameOffset = offset;
     }
@@ -51,7 +78,8 @@ ByteSpan CCodecHeaderInserter::Insert(int64_t offset, ByteSpan picture, bool key
                    : picture;
     }
     if (!m_keyFrameOffset || offset <= *m_keyFrameOffset || IsSmallH264KeyFrame(picture, keyFrame)) {
-        return picture;
+        return NeedsHeaderParameterSets(picture, keyFrame) ? copies.Join(m_header.CodecPrivate(), picture)
+                                                           : picture;
     }
     if (keyFrame) {
         return copies.Join(m_keyFrame, picture);

@@ -9,9 +9,10 @@
 namespace Korvane::Tessaro {
 
 // What a picture of an ASF stream lacks for a decoder, which the stream keeps elsewhere: MPEG-4 key frames
-// get the codec data of the header unless they begin with their own. Some H.264 recorders send the parameter
-// sets as a small key frame of their own; every later key frame gets it in front, and every later picture
-// that begins with a three-byte start code gets the NAL header of a non-IDR slice.
+// get the codec data of the header unless they begin with their own, and H.264 key frames the parameter
+// sets of the header unless they hold an SPS. Some H.264 recorders send the parameter sets as a small key
+// frame of their own; every later key frame gets it in front, and every later picture that begins with a
+// three-byte start code gets the NAL header of a non-IDR slice.
 //
 // Pictures are known by their frame offsets, which grow in file order, so a re-read gets what the pass gave.
 class CCodecHeaderInserter {
@@ -29,6 +30,7 @@ public:
 
 private:
     bool IsSmallH264KeyFrame(ByteSpan picture, bool keyFrame) const;
+    bool NeedsHeaderParameterSets(ByteSpan picture, bool keyFrame) const;
 
     const CASFHeaderInfo& m_header;
     std::optional<int64_t> m_keyFrameOffset;

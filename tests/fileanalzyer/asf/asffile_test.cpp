@@ -325,6 +325,32 @@ TEST(AsfFile, PutsTheParameterSetsOfASmallKeyFrameBeforeLaterPictures)
     EXPECT_EQ(frames[5].body, smallIdr);
 }
 
+// The parameter sets of the header go before every key frame that has no SPS of its own, however small.
+TEST(AsfFile, PutsTheParameterSetsOfTheHeaderBeforeKeyFramesThatLackThem)
+{
+    const Bytes parameterSets =
+        Join({FromHex("00000001 67"), Filler(20), FromHex("00000001 68"), Filler(10)});
+    const Bytes idr = Join({FromHex("00000001 65"), Filler(120)});
+    const Bytes smallIdr = Join({FromHex("00000001 65"), Filler(30)});
+    const Bytes own = Join({FromHex("00000001 09 10"), parameterSets, idr});
+    const Bytes shortCode = Join({FromHex("000001 01"), Filler(30)});
+    const std::vector<std::pair<bool, Bytes>> pictures = {
+        {true, idr}, {false, shortCode}, {true, smallIdr}, {false, shortCode}, {true, own}, {true, idr}};
+    const Frames frames = IndexPictures("H264", pictures, parameterSets);
+    ASSERT_EQ(frames.size(), pictures.size());
+    const std::vector<Bytes> expected = {
+        Join({parameterSets, idr}), shortCode, Join({parameterSets, smallIdr}), shortCode, own,
+        Join({parameterSets, idr})};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].body, expected[i]) << i;
+        EXPECT_EQ(frames[i].info.frameDataLen, static_cast<int32_t>(expected[i].size())) << i;
+    }
+
+    // Codec data of another layout is no prefix.
+    const Bytes record = FromHex("01 64000A FFE1 0005 6764000AAC 01 0002 68EB");
+    EXPECT_EQ(IndexPictures("H264", {{true, idr}}, record).at(0).body, idr);
+}
+
 TEST(AsfFile, PutsTheCodecDataBeforeMpeg4KeyFramesThatLackIt)
 {
     const Bytes headers = FromHex("000001B0 01 000001B5 09 00000100 00000120 0086");
