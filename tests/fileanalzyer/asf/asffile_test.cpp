@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "support/decoder.h"
@@ -21,17 +23,56 @@ struct Indexed : IndexedBytes {
     explicit Indexed(const Bytes& bytes) : IndexedBytes(bytes, {.streamType = TZ_STREAM_ASF}) {}
 };
 
-// Video of 96 x 64 at 25 pictures a second, with G.711 beside H.264 and MS-MPEG4.
+struct RealAudio {
+    int32_t encodeType;
+    int32_t bitsPerSample;
+    std::string decoder;  // FFmpeg's options for the bare frames
+};
+
+// Video of 96 x 64 at 25 pictures a second: FFmpeg's, with G.711 beside H.264 and MS-MPEG4, and WMV2 and
+// MP3 from GStreamer as it streams, which counts no packets. `reader` is the FFmpeg demuxer that reads the
+// file whole.
 struct RealFile {
     const char* name;
     int32_t encodeType;
     std::string_view fourCC;
-    bool audio;
+    int32_t preroll = kFfmpegPreroll;
+    std::optional<RealAudio> audio;
+    std::string reader;
 };
 
-constexpr RealFile kRealFiles[] = {{"h264.asf", TZ_VIDEO_H264, "H264", true},
-                                   {"mpeg4.asf", TZ_VIDEO_MPEG4, "M4S2", false},
-                                   {"msmpeg4.asf", TZ_VIDEO_MSMPEG4_V3, "MP43", true}};
+const RealAudio kMuLaw = {TZ_AUDIO_G711U_WAVE, 8, "mulaw -ar 8000"};
+
+const RealFile kRealFiles[] = {
+    {"h264.asf", TZ_VIDEO_H264, "H264", kFfmpegPreroll, kMuLaw},
+    // A still scene and then a moving one: a small key frame amid large ones.
+    {"still.asf", TZ_VIDEO_H264, "H264"},
+    {"mpeg4.asf", TZ_VIDEO_MPEG4, "M4S2"},
+    {"msmpeg4.asf", TZ_VIDEO_MSMPEG4_V3, "MP43", kFfmpegPreroll, kMuLaw},
+    // The header gives MP3 no sample size, which is 16 bits once decoded.
+    {"streamed.asf", TZ_VIDEO_WMV2, "WMV2", 5000, RealAudio{TZ_AUDIO_MP3, 16, "mp3"}, "asf_o"}};
+
+// The times of the file and its presentation times, which may pass 2^31 ms, as the record's 32 bits hold
+// them.
+int32_t TimeStampOf(int64_t time, int32_t preroll)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(time + preroll));
+}
+
+std::vector<int64_t> ReadTimes(const std::string& path)
+{
+    std::ifstream listing(path);
+    return std::vector<int64_t>(std::istream_iterator<int64_t>(listing), {});
+}
+
+// What a key frame is given in front: the codec data of the header, which FFmpeg's H.264 and MPEG-4 key
+// frames lack.
+int32_t PrefixOf(const RealFile& real, const Frame& picture)
+{
+    const bool prefixed = (real.encodeType == TZ_VIDEO_H264 || real.encodeType == TZ_VIDEO_MPEG4) &&
+                          picture.info.frameSubType == TZ_SUBTYPE_I;
+    return prefixed ? static_cast<int32_t>(picture.codecExtra.size()) : 0;
+}
 
 TEST(AsfFile, IndexesWhatFfprobeSeesInRealFiles)
 {
@@ -43,16 +84,18 @@ TEST(AsfFile, IndexesWhatFfprobeSeesInRealFiles)
         EXPECT_EQ(FileHost(DataPath(name)).frames, file.host.frames) << "as the detector finds it";
 
         const Clip pictures = LoadClip(name);
-        const Numbers times = ReadNumbers(DataPath(name) + ".times");
+        const std::vector<int64_t> times = ReadTimes(DataPath(name) + ".times");
         const Frames video = GoodFrames(file.host.frames, TZ_FRAME_VIDEO);
         ASSERT_EQ(video.size(), pictures.size());
         ASSERT_EQ(times.size(), pictures.size());
         for (size_t i = 0; i < video.size(); ++i) {
             const TZ_FRAME_INFO& info = video[i].info;
             EXPECT_EQ(Numbers({info.encodeType, info.frameSubType, info.width, info.height, info.frameRate,
-                               info.streamType, info.frameSeq, info.timeStamp}),
+                               info.streamType, info.frameSeq, info.frameBodyLen, info.timeStamp}),
                       Numbers({real.encodeType, pictures[i].subType, pictures[i].width, pictures[i].height,
-                               25, TZ_STREAM_ASF, static_cast<int32_t>(i) + 1, times[i] + kFfmpegPreroll}))
+                               25, TZ_STREAM_ASF, static_cast<int32_t>(i) + 1,
+                               static_cast<int32_t>(pictures[i].bytes.size()) + PrefixOf(real, video[i]),
+                               TimeStampOf(times[i], real.preroll)}))
                 << "picture " << i;
         }
         const Frames audio = GoodFrames(file.host.frames, TZ_FRAME_AUDIO);
@@ -60,18 +103,33 @@ TEST(AsfFile, IndexesWhatFfprobeSeesInRealFiles)
         for (const Frame& sound : audio) {
             EXPECT_EQ(std::tie(sound.info.encodeType, sound.info.samplesPerSec, sound.info.channels,
                                sound.info.bitsPerSample),
-                      std::tuple(TZ_AUDIO_G711U_WAVE, 8000, 1, 8))
+                      std::tuple(real.audio->encodeType, 8000, 1, real.audio->bitsPerSample))
                 << sound;
         }
+        if (!real.audio) {
+            continue;
+        }
+        // Each payload is a record of its own, with the time of the media object that it is part of.
+        const std::vector<int64_t> sounds = ReadTimes(DataPath(name) + ".sounds");
+        auto record = audio.begin();
+        for (size_t n = 0; n + 1 < sounds.size(); n += 2) {
+            int64_t bytes = 0;
+            for (; record != audio.end() && bytes < sounds[n + 1]; ++record) {
+                EXPECT_EQ(record->info.timeStamp, TimeStampOf(sounds[n], real.preroll)) << "packet " << n / 2;
+                bytes += record->info.frameBodyLen;
+            }
+            EXPECT_EQ(bytes, sounds[n + 1]) << "packet " << n / 2;
+        }
+        EXPECT_EQ(record, audio.end());
     }
 }
 
-// FFmpeg's H.264 has its parameter sets in the header alone, which a decoder takes from the codec data.
-// It has no demuxer for bare MS-MPEG4, so those pictures go back into a file of ours.
+// FFmpeg's H.264 has its parameter sets in the header alone, which every key frame is given. It has no
+// demuxer for bare MS-MPEG4 or WMV2, so those pictures go back into a file of ours, with the codec data.
 std::vector<std::string> DecodeVideo(const Frames& video, const RealFile& real)
 {
     if (real.encodeType == TZ_VIDEO_H264) {
-        return DecodePictures(Join({video.front().codecExtra, JoinBodies(video)}), "h264");
+        return DecodePictures(JoinBodies(video), "h264");
     }
     if (real.encodeType == TZ_VIDEO_MPEG4) {
         return DecodePictures(JoinBodies(video), "m4v");
@@ -83,8 +141,12 @@ std::vector<std::string> DecodeVideo(const Frames& video, const RealFile& real)
                            .time = static_cast<uint32_t>(frame.info.timeStamp),
                            .bytes = frame.body});
     }
-    return DecodePictures(
-        WriteAsfObjects(objects, {.codec = real.fourCC, .width = 96, .height = 64, .audio = false}), "asf");
+    const AsfFields fields = {.codec = real.fourCC,
+                              .width = 96,
+                              .height = 64,
+                              .codecPrivate = video.front().codecExtra,
+                              .audio = false};
+    return DecodePictures(WriteAsfObjects(objects, fields), "asf");
 }
 
 TEST(AsfFile, FramesDecodeAsTheFileDoes)
@@ -98,10 +160,20 @@ TEST(AsfFile, FramesDecodeAsTheFileDoes)
         const Indexed file(bytes);
         const Frames frames = file.host.RereadAll();
         const Frames video = GoodFrames(frames, TZ_FRAME_VIDEO);
-        EXPECT_EQ(DecodeVideo(video, real), DecodePictures(bytes));
+        const std::vector<std::string> pictures = DecodePictures(bytes, real.reader);
+        EXPECT_EQ(DecodeVideo(video, real), pictures);
+        // A decoder may begin at any key frame.
+        for (size_t first = 1; first < video.size(); ++first) {
+            if (video[first].info.frameSubType == TZ_SUBTYPE_I && real.encodeType == TZ_VIDEO_H264) {
+                const Frames rest(video.begin() + static_cast<ptrdiff_t>(first), video.end());
+                EXPECT_EQ(DecodeVideo(rest, real),
+                          std::vector(pictures.begin() + static_cast<ptrdiff_t>(first), pictures.end()))
+                    << "from picture " << first;
+            }
+        }
         if (real.audio) {
-            EXPECT_TRUE(DecodeSamples(JoinBodies(GoodFrames(frames, TZ_FRAME_AUDIO)), "mulaw -ar 8000") ==
-                        DecodeSamples(bytes));
+            EXPECT_TRUE(DecodeSamples(JoinBodies(GoodFrames(frames, TZ_FRAME_AUDIO)), real.audio->decoder) ==
+                        DecodeSamples(bytes, real.reader));
         }
         // The re-read adds the codec data of the header.
         EXPECT_EQ(video.front().codecExtra.empty(), real.encodeType == TZ_VIDEO_MSMPEG4_V3);
