@@ -4,6 +4,7 @@
 #include "base/bytereader.h"
 #include "base/startcode.h"
 #include "streamanalzyer/es/mpeg4esparser.h"
+#include "streamanalzyer/lengthprefix.h"
 
 namespace Korvane::Tessaro {
 namespace {
@@ -47,8 +48,8 @@ bool CCodecHeaderInserter::IsSmallH264KeyFrame(ByteSpan picture, bool keyFrame) 
 bool CCodecHeaderInserter::NeedsHeaderParameterSets(ByteSpan picture, bool keyFrame) const
 {
     const ByteSpan parameterSets = m_header.CodecPrivate();
-    const size_t startCode = FindStartCode(parameterSets);
-    const bool behindStartCode = startCode == 0 || (startCode == 1 && parameterSets[0] == 0);
+    const bool behindStartCode =
+        HasStartCodePrefix(FirstWord(parameterSets)) || StartsWith(parameterSets, kLongStartCode);
     return keyFrame && m_header.VideoEncodeType() == TZ_VIDEO_H264 && behindStartCode && !HoldsSps(picture);
 }
 
