@@ -22,10 +22,17 @@ std::atomic<ModuleHandle> g_module = nullptr;
 
 constexpr const char* kSeparators = "/\\";
 
+// A module handle is the module's base address; any other address inside it names it as well.
 std::string GetModulePath(ModuleHandle module)
 {
+    HMODULE handle = nullptr;
+    if (module && !GetModuleHandleExA(
+                      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                      static_cast<LPCSTR>(module), &handle)) {
+        return {};
+    }
     std::string path(kMaxPath, '\0');
-    const DWORD length = GetModuleFileNameA(static_cast<HMODULE>(module), path.data(), kMaxPath);
+    const DWORD length = GetModuleFileNameA(handle, path.data(), kMaxPath);
     path.resize(length < kMaxPath ? length : 0);
     return path;
 }
@@ -42,25 +49,25 @@ void* Lookup(ModuleHandle library, const char* name)
 
 #else
 
-// Its address lies inside this library and is no module's handle.
+// Its address lies inside this library.
 char g_thisLibrary;
 
 std::atomic<ModuleHandle> g_module = &g_thisLibrary;
 
 constexpr const char* kSeparators = "/";
 
+// The loader answers for any address, one of no module included, which a handle given to dlinfo could not be.
 std::string GetModulePath(ModuleHandle module)
 {
     link_map* map = nullptr;
-    if (module == &g_thisLibrary) {
-        Dl_info info;
-        dladdr1(&g_thisLibrary, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP);
-    } else if (module) {
-        dlinfo(module, RTLD_DI_LINKMAP, &map);
+    Dl_info info;
+    if (module && dladdr1(module, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0) {
+        return {};
     }
     if (map && map->l_name[0] != '\0') {
         return map->l_name;
     }
+    // The program itself, which the loader lists without a name.
     std::string path(kMaxPath, '\0');
     const ssize_t length = readlink("/proc/self/exe", path.data(), kMaxPath);
     path.resize(length > 0 && static_cast<size_t>(length) < kMaxPath ? static_cast<size_t>(length) : 0);

@@ -5,7 +5,8 @@
 
 namespace Korvane::Tessaro {
 
-// An HMODULE on Windows, a result of dlopen elsewhere. Null stands for the host's executable.
+// Any address inside a module's code or data names it; an HMODULE, the module's base address, is one. Null
+// stands for the host's executable.
 using ModuleHandle = void*;
 
 // Names the module beside which LoadLibraryFromModuleDir looks; until then it is this library.

@@ -152,7 +152,8 @@ TEST_F(RemoteFileHandle, ARereadThatGetsFewerBytesFails)
     }
 }
 
-// The host names the module beside which the adapter lies in the second pointer-sized word of its record.
+// The host names the module beside which the adapter lies in the second pointer-sized word of its record: an
+// address inside it, which on Windows is the module's handle.
 TEST_F(RemoteFileHandle, IsLookedForBesideTheModuleThatTheHostNames)
 {
     const auto opens = [&] {
@@ -164,14 +165,28 @@ TEST_F(RemoteFileHandle, IsLookedForBesideTheModuleThatTheHostNames)
 
     void* elsewhere = SystemModule();
     ASSERT_NE(elsewhere, nullptr);
-    void* inElsewhere[2] = {nullptr, elsewhere};
+    void* inElsewhere[2] = {nullptr, AddressInModule(elsewhere)};
     EXPECT_EQ(TZ_LoadLibrary(inElsewhere), TZ_SUCCESS);
     const int32_t connects = store.Counts().connects;
     EXPECT_FALSE(opens());
     EXPECT_EQ(store.Counts().connects, connects);
 
-    // A null module stands for the host's program, which lies beside the adapter here.
-    void* inProgram[2] = {elsewhere, nullptr};
+    // A word that lies in no module finds nothing, and harms nothing.
+    int onTheStack = 0;
+    const auto heap = std::make_unique<int>();
+    for (void* noModule : {static_cast<void*>(&onTheStack), static_cast<void*>(heap.get()),
+                           reinterpret_cast<void*>(uintptr_t{0x1000})}) {
+        void* words[2] = {nullptr, noModule};
+        EXPECT_EQ(TZ_LoadLibrary(words), TZ_SUCCESS);
+        EXPECT_FALSE(opens());
+    }
+
+    // The program's own code lies beside the adapter here, and so does a null word, which stands for it.
+    static const int inThisProgram = 0;
+    void* inProgram[2] = {nullptr, const_cast<int*>(&inThisProgram)};
+    EXPECT_EQ(TZ_LoadLibrary(inProgram), TZ_SUCCESS);
+    EXPECT_TRUE(opens());
+    inProgram[1] = nullptr;
     EXPECT_EQ(TZ_LoadLibrary(inProgram), TZ_SUCCESS);
     CloseModule(elsewhere);
     EXPECT_TRUE(opens());

@@ -84,7 +84,7 @@ TEST_F(RemoteFile, IsNotFoundOutsideTheDirectoryOfTheLibrary)
 {
     void* elsewhere = SystemModule();
     ASSERT_NE(elsewhere, nullptr);
-    SetModuleHandle(elsewhere);
+    SetModuleHandle(AddressInModule(elsewhere));
     const FilePtr file = CreateFileManipulate(path.c_str(), FileMode::kRead);
     SetModuleHandle(nullptr);  // the test program's, where the library's code lies too
     CloseModule(elsewhere);
@@ -98,7 +98,7 @@ TEST_F(RemoteFile, OpensAgainThroughTheAdapterThatItHasLoaded)
     const FilePtr file = CreateFileManipulate(path.c_str(), FileMode::kRead);
     ASSERT_TRUE(file->IsOpen());
     void* elsewhere = SystemModule();
-    SetModuleHandle(elsewhere);
+    SetModuleHandle(AddressInModule(elsewhere));
     const FilePtr again = file->OpenAgain();
     SetModuleHandle(nullptr);
     CloseModule(elsewhere);

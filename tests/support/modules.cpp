@@ -6,6 +6,7 @@
 #include <filesystem>
 #else
 #include <dlfcn.h>
+#include <link.h>
 #endif
 
 namespace Korvane::Tessaro::Test {
@@ -42,6 +43,11 @@ std::string LastModuleError()
 void* SystemModule()
 {
     return LoadLibraryA("kernel32.dll");
+}
+
+void* AddressInModule(void* module)
+{
+    return module;
 }
 
 // Windows knows a module by its file name.
@@ -82,6 +88,14 @@ std::string LastModuleError()
 void* SystemModule()
 {
     return dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+}
+
+// Where the module is mapped, its first bytes being its ELF header.
+void* AddressInModule(void* module)
+{
+    link_map* map = nullptr;
+    return module && dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 ? reinterpret_cast<void*>(map->l_addr)
+                                                                : nullptr;
 }
 
 bool ModuleIsLoaded(const std::string& path)

@@ -19,4 +19,7 @@ bool ModuleIsLoaded(const std::string& path);
 // A module of the system that every test program has loaded, in another folder than the tests'.
 void* SystemModule();
 
+// What a host hands the library to name a module: an address inside it (on Windows the module's handle).
+void* AddressInModule(void* module);
+
 }  // namespace Korvane::Tessaro::Test
