@@ -39,6 +39,11 @@ int openShared(const char* path, int access, bool create)
     if (file == INVALID_HANDLE_VALUE) {
         return -1;
     }
+    // Files and disks; a pipe or a console would block a read, or never end.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return -1;
+    }
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), access | O_BINARY | O_NOINHERIT);
     if (descriptor < 0) {
         CloseHandle(file);
@@ -48,13 +53,34 @@ int openShared(const char* path, int access, bool create)
 
 #else
 
+// Without a writer, a FIFO would block its open; it is not kept, so it need not block.
 int openShared(const char* path, int access, bool create)
 {
     constexpr int kPermissions = 0666;
-    return ::open(path, access | (create ? O_CREAT | O_TRUNC : 0) | O_CLOEXEC, kPermissions);
+    const int descriptor =
+        ::open(path, access | (create ? O_CREAT | O_TRUNC : 0) | O_CLOEXEC | O_NONBLOCK, kPermissions);
+    if (descriptor >= 0) {
+        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    }
+    return descriptor;
 }
 
 #endif
+
+// A regular file or a disk. A directory has no bytes, and a FIFO, a terminal or a device such as /dev/zero
+// would block a read or never come to an end.
+bool holdsStorage(int descriptor)
+{
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) {
+        return false;
+    }
+#if defined(_WIN32)
+    return !S_ISDIR(status.st_mode);  // openShared has kept only files and disks
+#else
+    return S_ISREG(status.st_mode) || S_ISBLK(status.st_mode);
+#endif
+}
 
 constexpr int64_t kMaxTransfer = 1 << 30;
 
@@ -84,8 +110,7 @@ bool CLfsFile::open(const char* path, uint32_t flags)
     m_position = 0;
     const int access = flags & kReadWrite ? O_RDWR : flags & kWrite ? O_WRONLY : O_RDONLY;
     m_descriptor = openShared(path, access, flags & kCreate);
-    struct stat status;
-    if (isOpen() && fstat(m_descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (isOpen() && !holdsStorage(m_descriptor)) {
         close();
     }
     return isOpen();

@@ -21,7 +21,7 @@ public:
     CLfsFile& operator=(const CLfsFile&) = delete;
     ~CLfsFile() { close(); }
 
-    // A directory does not open.
+    // Only a regular file or a disk opens: not a directory, a FIFO, a socket or a character device.
     bool open(const char* path, uint32_t flags);
     void close();
     bool isOpen() const { return m_descriptor >= 0; }

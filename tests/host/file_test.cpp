@@ -5,6 +5,10 @@
 #include <fstream>
 #include <thread>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "support/files.h"
 #include "support/host.h"
 #include "support/writers/hikprivate.h"
@@ -44,6 +48,44 @@ TEST(FileHandle, IsRefusedForWhatCannotBeIndexed)
     const FileHost forced(empty.Path(), {.streamType = TZ_STREAM_KVAV});
     EXPECT_EQ(forced.progress, Ints{100});
     EXPECT_EQ(TZ_GetOneIndex(forced.Handle(), 0, nullptr, nullptr), TZ_ERR_LIST_EMPTY);
+}
+
+// What is no file or disk is refused at once: a FIFO without a writer would block the open, and a device such
+// as /dev/zero would feed detection for ever.
+TEST(FileHandle, IsRefusedAtOnceForWhatIsNoFileOrDisk)
+{
+    std::vector<std::string> paths;
+#if defined(_WIN32)
+    paths = {"NUL", "CON"};
+#else
+    const TempFile place;
+    const std::string fifo = place.Path() + ".fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    paths = {fifo, "/dev/zero", "/dev/urandom", "/dev/null"};
+#endif
+    for (const std::string& path : paths) {
+        EXPECT_EQ(TZ_CreateFileParser(path.c_str(), nullptr, nullptr), 0) << path;
+    }
+#if !defined(_WIN32)
+    std::remove(fifo.c_str());
+#endif
+}
+
+// Detection reads a bounded prefix, the 16 MiB that the README states: a recording behind more zeros than
+// that is not looked for.
+TEST(FileHandle, DetectionReadsNoFurtherThanItsLimit)
+{
+    constexpr uint64_t kDetectionLimit = 16 * kReadBlock;
+    const Bytes recording = Join({KvavFrame{.kind = KvavFrame::kI, .body = Filler(1000)}.Write(),
+                                  KvavFrame{.kind = KvavFrame::kP, .body = Filler(1000)}.Write()});
+    for (const auto& [zeros, found] :
+         {std::pair{kDetectionLimit - 2 * kReadBlock, true}, std::pair{kDetectionLimit, false}}) {
+        const TempFile file;
+        file.WriteAt(zeros, recording);
+        const int32_t handle = TZ_CreateFileParser(file.Path().c_str(), nullptr, nullptr);
+        EXPECT_EQ(handle != 0, found) << zeros;
+        TZ_Destroy(handle);
+    }
 }
 
 TEST(FileHandle, IndexesWholeFramesAndFiltersThem)
