@@ -13,14 +13,16 @@ constexpr uint32_t kComplete = 100;
 
 }  // namespace
 
-int32_t DetectFileFormat(const FilePtr& file)
+Result DetectFileFormat(const FilePtr& file, int32_t& streamType)
 {
     const auto block = std::make_unique_for_overwrite<uint8_t[]>(kDetectionBlockSize);
     CFileReader reader(file);
     CStreamTypeDetector detector;
     CLogicData probeData;
-    int32_t streamType = TZ_STREAM_UNKNOWN;
-    for (int64_t offset = 0; streamType == TZ_STREAM_UNKNOWN;) {
+    streamType = TZ_STREAM_UNKNOWN;
+    file->LimitWaiting(kDetectionWait);
+    int64_t offset = 0;
+    while (streamType == TZ_STREAM_UNKNOWN && offset < kDetectionLimit) {
         const size_t count = reader.ReadSome(offset, {block.get(), kDetectionBlockSize});
         if (count == 0) {
             break;
@@ -29,12 +31,17 @@ int32_t DetectFileFormat(const FilePtr& file)
         probeData.SetData({block.get(), count});
         streamType = detector.Detect(probeData);
     }
-    if (streamType == TZ_STREAM_UNKNOWN) {
+    file->LimitWaiting(std::chrono::milliseconds::max());
+    // A read that failed or gave up waiting is no end of the file, whatever it brought.
+    if (reader.Failed() || !file->IsOpen()) {
+        return TZ_ERR_FILE_READ;
+    }
+    if (streamType == TZ_STREAM_UNKNOWN && offset < kDetectionLimit) {
         probeData.SetData({});
         probeData.MarkEndOfFile();
         streamType = detector.Detect(probeData);
     }
-    return streamType;
+    return TZ_SUCCESS;
 }
 
 bool IsIndexable(const TZ_FRAME_INFO& frame)
@@ -90,8 +97,12 @@ Result CFileAnalyzer::Start(int32_t streamType, const char* path)
     if (!m_file->IsOpen()) {
         return TZ_ERR_FILE_OPEN;
     }
-    auto analyzer = CStreamTypeDetector::CreateFileAnalyzer(
-        streamType != TZ_STREAM_UNKNOWN ? streamType : DetectFileFormat(m_file));
+    if (streamType == TZ_STREAM_UNKNOWN) {
+        if (const Result result = DetectFileFormat(m_file, streamType); result != TZ_SUCCESS) {
+            return result;
+        }
+    }
+    auto analyzer = CStreamTypeDetector::CreateFileAnalyzer(streamType);
     if (!analyzer) {
         return TZ_ERR_STREAM_TYPE_UNSUPPORTED;
     }

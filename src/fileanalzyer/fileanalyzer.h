@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <vector>
 
 #include "base/error.h"
@@ -8,9 +9,15 @@
 
 namespace Korvane::Tessaro {
 
+// Detection reads no further into a file than this, and waits for remote data no longer than this in all, so
+// that a creator returns soon whatever the path leads to.
+inline constexpr int64_t kDetectionLimit = 16 * kMiB;
+inline constexpr std::chrono::milliseconds kDetectionWait{10'000};
+
 // The format of a file, as a pass recognises it: block after block from the start, then once more with the
-// end known. TZ_STREAM_UNKNOWN when nothing matches.
-int32_t DetectFileFormat(const FilePtr& file);
+// end known when the file ends before the limit. TZ_STREAM_UNKNOWN when nothing matches. TZ_ERR_FILE_READ
+// when a read failed or waited too long.
+Result DetectFileFormat(const FilePtr& file, int32_t& streamType);
 
 // Whether the index keeps a frame. A frame that failed a checksum is still evidence; one that could not be
 // cut is not a frame.

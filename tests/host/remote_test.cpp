@@ -138,6 +138,18 @@ TEST_F(RemoteFileHandle, AReadThatFailsEndsThePassAndKeepsTheFramesBeforeIt)
     }
 }
 
+// Before a handle exists, nothing but the creator can end a read: a read that fails or stalls during
+// detection fails the start, the stall after the 10 s that the README states.
+TEST_F(RemoteFileHandle, AStartWhoseDetectionCannotReadFails)
+{
+    for (const RemoteAnswer answer :
+         {RemoteAnswer::kFailure, RemoteAnswer::kTooMany, RemoteAnswer::kNothing}) {
+        store.PlanReads({.limit = 1000, .atLimit = answer});
+        EXPECT_EQ(TZ_CreateFileParser(remote.c_str(), nullptr, nullptr), 0) << static_cast<int>(answer);
+        EXPECT_EQ(store.Counts().connections, 0);
+    }
+}
+
 TEST_F(RemoteFileHandle, ARereadThatGetsFewerBytesFails)
 {
     const FileHost host(remote);

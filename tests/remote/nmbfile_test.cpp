@@ -175,6 +175,43 @@ TEST_F(RemoteFile, ReadWaitsForLateDataAndStopsAtAFailure)
     }
 }
 
+// The adapter hands the number of a file it has closed to the next file it opens.
+TEST_F(RemoteFile, ForgetsAFileThatTheAdapterHasDropped)
+{
+    const FilePtr failed = CreateFileManipulate(path.c_str(), FileMode::kRead);
+    store.PlanReads({.limit = 100, .atLimit = RemoteAnswer::kFailure});
+    Bytes buffer(1000);
+    ASSERT_EQ(failed->Read(buffer.data(), 1000), 100);
+    store.PlanReads({});
+    EXPECT_TRUE(failed->Close());
+
+    const FilePtr next = CreateFileManipulate(path.c_str(), FileMode::kRead);
+    ASSERT_TRUE(next->IsOpen());
+    EXPECT_FALSE(failed->IsOpen());
+    EXPECT_EQ(failed->Read(buffer.data(), 1000), 0);
+    EXPECT_FALSE(failed->Seek(0, SeekOrigin::kBegin));
+    failed->Close();
+    EXPECT_TRUE(next->IsOpen());
+    EXPECT_EQ(store.Counts().openFiles, 1);
+}
+
+TEST_F(RemoteFile, AReadGivesUpWhenItsTimeToWaitIsUsedUp)
+{
+    const FilePtr file = CreateFileManipulate(path.c_str(), FileMode::kRead);
+    store.PlanReads({.limit = 1000, .atLimit = RemoteAnswer::kNothing});
+    file->LimitWaiting(std::chrono::milliseconds(30));
+    Bytes buffer(2000);
+    EXPECT_EQ(file->Read(buffer.data(), 2000), 1000);
+    EXPECT_EQ(file->Read(buffer.data(), 2000), 0);
+    EXPECT_TRUE(file->IsOpen());
+
+    // Late data within the time left still comes.
+    store.PlanReads({.stalls = 2});
+    file->LimitWaiting(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(file->Seek(0, SeekOrigin::kBegin));
+    EXPECT_EQ(file->Read(buffer.data(), 2000), 2000);
+}
+
 TEST_F(RemoteFile, AStalledReadGivesUpWhenTheFileRoadCloses)
 {
     std::stop_source closing;

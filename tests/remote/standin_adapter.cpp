@@ -155,7 +155,11 @@ STANDIN_EXPORT NMBHandle nmbOpenFile(NMBHandle system, const char* fileName, int
     if (!stream) {
         return 0;
     }
-    const NMBHandle handle = call.store.nextHandle++;
+    // The lowest number free, as a system hands out its descriptors: a closed file's number comes again.
+    NMBHandle handle = 1;
+    while (call.store.files.contains(handle)) {
+        ++handle;
+    }
     call.store.files[handle] = {.stream = stream};
     call.store.counts.openFiles = static_cast<int32_t>(call.store.files.size());
     return handle;

@@ -1,6 +1,7 @@
 // File access: every byte of the file road comes through IFileManipulate.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stop_token>
@@ -35,6 +36,10 @@ public:
 
     // Another object that reads the same file, with a position of its own. It may not be open.
     virtual CTZSmartPtr<IFileManipulate> OpenAgain() const = 0;
+
+    // From now on the reads of this object wait for data no longer than `total` in all; one that has used it
+    // up gives up and returns what it has. milliseconds::max() waits for ever. Only a remote file ever waits.
+    virtual void LimitWaiting(std::chrono::milliseconds /*total*/) {}
 };
 
 using FilePtr = CTZSmartPtr<IFileManipulate>;

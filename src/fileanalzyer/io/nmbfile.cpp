@@ -161,8 +161,9 @@ bool CNMBFile::Close()
     }
     if (m_adapter.closeFile && FileHandleValid()) {
         m_adapter.closeFile(m_fileHandle);
-        m_fileHandle = 0;
     }
+    // Forgotten even when the adapter has dropped it already, since it may hand the number out again.
+    m_fileHandle = 0;
     return true;
 }
 
@@ -206,14 +207,22 @@ int64_t CNMBFile::Read(void* buffer, int64_t length)
     return total;
 }
 
-bool CNMBFile::WaitBeforeRetry(int attempt) const
+bool CNMBFile::WaitBeforeRetry(int attempt)
 {
-    const auto delay = std::min<std::chrono::milliseconds>(kFirstRetryDelay * (1 << std::min(attempt, 6)),
-                                                           kLongestRetryDelay);
+    if (m_waitLeft <= 0ms) {
+        return false;
+    }
+    const auto delay =
+        std::min({kFirstRetryDelay * (1 << std::min(attempt, 6)), kLongestRetryDelay, m_waitLeft});
     // Closing is looked at between short sleeps. A wait that a stop callback would end is no choice: where
     // the C++ library has no futex to build on (MinGW's), such a callback's removal can wait for ever.
+    const auto start = std::chrono::steady_clock::now();
     for (auto left = delay; left > 0ms && !m_closing.stop_requested(); left -= kClosingCheck) {
         std::this_thread::sleep_for(std::min(left, kClosingCheck));
+    }
+    if (m_waitLeft != std::chrono::milliseconds::max()) {
+        m_waitLeft -=
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     }
     return !m_closing.stop_requested();
 }

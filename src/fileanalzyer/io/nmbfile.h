@@ -66,6 +66,8 @@ public:
     // A connection of its own, through the adapter that this object has loaded.
     FilePtr OpenAgain() const override;
 
+    void LimitWaiting(std::chrono::milliseconds total) override { m_waitLeft = total; }
+
 private:
     struct Adapter {
         NMBCreateFn create = nullptr;
@@ -85,8 +87,8 @@ private:
     // Whether the file handle is usable; the checks of Open and IsOpen ask for kNMBHandleOpen.
     bool FileHandleValid() const;
 
-    // False when closing was asked for meanwhile.
-    bool WaitBeforeRetry(int attempt) const;
+    // False when closing was asked for meanwhile, or the time to wait is used up.
+    bool WaitBeforeRetry(int attempt);
 
     bool m_adapterLoaded = false;
     Adapter m_adapter;
@@ -97,6 +99,7 @@ private:
     NMBHandle m_systemHandle = 0;
     NMBHandle m_fileHandle = 0;
     std::stop_token m_closing;
+    std::chrono::milliseconds m_waitLeft = std::chrono::milliseconds::max();
 };
 
 }  // namespace Korvane::Tessaro
