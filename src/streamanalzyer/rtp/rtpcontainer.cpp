@@ -50,18 +50,19 @@ bool CRTPMediaContainer::InputData(const RtpPacket& packet)
 
 std::optional<TZ_FRAME_INFO> CRTPMediaContainer::OutputFrame(const RtpPacket& packet)
 {
-    if (!EndsFrame(packet) || std::exchange(m_overflowed, false) || !HoldsFrame()) {
+    if (!EndsFrame(packet) || std::exchange(m_overflowed, false) || !(HoldsFrame() || m_damaged)) {
         return std::nullopt;
     }
     m_firstTimeStamp = m_firstTimeStamp.value_or(packet.timeStamp);
     TZ_FRAME_INFO frame{};
     if (IsSequenced()) {
         frame.frameSeq = static_cast<int32_t>(++m_frameCount);
-        if (std::exchange(m_gap, false) && settings.discard != 0) {
+        if ((std::exchange(m_gap, false) || m_damaged) && settings.discard != 0) {
             ResetBuffer();
             return std::nullopt;
         }
     }
+    frame.valid = m_damaged ? TZ_STATUS_BAD_FRAME : TZ_STATUS_OK;
     frame.streamType = TZ_STREAM_RTP;
     frame.maCurChannel = static_cast<uint8_t>(settings.channelId);
     SetBytes(frame, m_buffer.Take());

@@ -48,7 +48,11 @@ public:
     std::optional<TZ_FRAME_INFO> OutputFrame(const RtpPacket& packet);
 
     // Discards what was gathered.
-    virtual void ResetBuffer() { m_buffer.Truncate(0); }
+    virtual void ResetBuffer()
+    {
+        m_buffer.Truncate(0);
+        m_damaged = false;
+    }
 
     RtpSettings settings;
 
@@ -67,12 +71,17 @@ protected:
 
     CDynamicBuffer& Buffer() { return m_buffer; }
 
+    // The frame being gathered lacks a piece that the payloads themselves show to be missing. It ends at its
+    // marker all the same, and goes out as a bad frame, or not at all when `discard` is set.
+    void MarkDamaged() { m_damaged = true; }
+
 private:
     CDynamicBuffer& m_buffer;
     std::optional<uint16_t> m_lastSequence;
     std::optional<uint32_t> m_firstTimeStamp;
     uint32_t m_frameCount = 0;
     bool m_gap = false;
+    bool m_damaged = false;
     bool m_overflowed = false;
 };
 

@@ -1,4 +1,6 @@
 // The containers for each kind of RTP payload.
+#include <utility>
+
 #include "streamanalzyer/es/h264esparser.h"
 #include "streamanalzyer/es/mpeg4esparser.h"
 #include "streamanalzyer/lengthprefix.h"
@@ -35,6 +37,7 @@ public:
     {
         CRTPMediaContainer::ResetBuffer();
         m_sliceSeen = false;
+        m_inFragments = false;
     }
 
 private:
@@ -42,6 +45,7 @@ private:
     static constexpr uint8_t kFragmentType = 28;
     static constexpr uint8_t kTypeMask = 0x1F;
     static constexpr uint8_t kFirstFragmentFlag = 0x80;
+    static constexpr uint8_t kLastFragmentFlag = 0x40;
     static constexpr uint32_t kTicksPerMillisecond = 90;
 
     void AddPayload(ByteSpan payload) override
@@ -58,14 +62,32 @@ private:
         }
         if (H264::TypeOf(header) != kFragmentType) {
             BeginUnit(header);
-        } else if (const uint8_t fragment = reader.U8(); fragment & kFirstFragmentFlag) {
-            BeginUnit(static_cast<uint8_t>((header & ~kTypeMask) | (fragment & kTypeMask)));
+        } else if (!AddFragment(header, reader.U8())) {
+            return;
         }
         Buffer().Append(reader.Rest());
     }
 
+    // A fragment goes on from where the one before it ended. Without the first fragment, which brings the
+    // unit's header, the rest of the unit cannot be placed and is left out.
+    bool AddFragment(uint8_t indicator, uint8_t fragment)
+    {
+        if (fragment & kFirstFragmentFlag) {
+            BeginUnit(static_cast<uint8_t>((indicator & ~kTypeMask) | (fragment & kTypeMask)));
+        } else if (!m_inFragments) {
+            MarkDamaged();
+            return false;
+        }
+        m_inFragments = (fragment & kLastFragmentFlag) == 0;
+        return true;
+    }
+
+    // A unit that begins while another is still in fragments ends that one short.
     void BeginUnit(uint8_t header)
     {
+        if (std::exchange(m_inFragments, false)) {
+            MarkDamaged();
+        }
         Buffer().Append(kLongStartCode);
         Buffer().Append({&header, 1});
         m_sliceSeen |= H264::IsSlice(header);
@@ -81,6 +103,7 @@ private:
 
     CH264ESParser m_parser;
     bool m_sliceSeen = false;
+    bool m_inFragments = false;  // the last fragment of a unit is still to come
 };
 
 // The payloads are a whole JPEG image with its markers (ITU-T T.81, B.1), not the form of RFC 2435.

@@ -110,6 +110,36 @@ TEST(Rtp, AGapDropsItsFrameOnlyOnRequest)
     }
 }
 
+TEST(Rtp, AUnitThatLostItsFirstFragmentSpoilsOnlyItsOwnFrame)
+{
+    const auto lose = [](Receiver& receiver) { ++receiver.sequence; };
+    const struct {
+        int discard;
+        Values numbers;
+        Values statuses;
+    } kCases[] = {{0, {1, 2, 3, 4}, {0, 2, 2, 0}}, {1, {1, 4}, {0, 0}}};
+    for (const auto& [discard, numbers, statuses] : kCases) {
+        Receiver receiver(TZ_VIDEO_H264);
+        receiver.stream.SetParam("rtp_discard_flag", discard);
+        receiver.Send(FromHex("65 88"), kMarker);
+        receiver.Send(FromHex("41 AA"));
+        lose(receiver);
+        receiver.Send(FromHex("5C 01 22"));
+        receiver.Send(FromHex("5C 41 33"), kMarker);
+        lose(receiver);
+        receiver.Send(FromHex("5C 01 44"));
+        receiver.Send(FromHex("5C 41 55"), kMarker);
+        receiver.Send(FromHex("41 9A"), kMarker);
+        EXPECT_EQ(Column(receiver.frames, &TZ_FRAME_INFO::frameSeq), numbers) << discard;
+        EXPECT_EQ(Column(receiver.frames, &TZ_FRAME_INFO::valid), statuses) << discard;
+        EXPECT_EQ(receiver.frames.back().body, FromHex("00000001 41 9A")) << discard;
+        if (discard == 0) {
+            EXPECT_EQ(receiver.frames[1].body, FromHex("00000001 41 AA"));
+            EXPECT_TRUE(receiver.frames[2].body.empty());
+        }
+    }
+}
+
 TEST(Rtp, EveryAudioPacketIsAFrame)
 {
     for (const uint32_t first : {0u, 0xFFFFFF00u}) {
