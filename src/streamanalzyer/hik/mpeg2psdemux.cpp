@@ -302,17 +302,22 @@ std::optional<TZ_FRAME_INFO> CMPEG2PSDemux::FillFrameInfo(const Description& des
     return frame;
 }
 
-// B frames count only straight behind a P frame, and no more of them than the map announces.
+// B frames count only behind a P frame, and no more of them than the map announces. Audio and data that come
+// between the pictures do not interrupt the count.
 bool CMPEG2PSDemux::AdmitKind(const Description& description)
 {
-    if (description.kind != Kind::kB) {
-        m_bFramesLeft = description.kind == Kind::kP ? description.map.bFrameCount : 0;
-        return true;
+    switch (description.kind) {
+        case Kind::kI: m_bFramesLeft = 0; return true;
+        case Kind::kP: m_bFramesLeft = description.map.bFrameCount; return true;
+        case Kind::kB:
+            if (m_bFramesLeft == 0) {
+                return false;
+            }
+            --m_bFramesLeft;
+            return true;
+        case Kind::kAudio:
+        case Kind::kData: return true;
     }
-    if (m_bFramesLeft == 0) {
-        return false;
-    }
-    --m_bFramesLeft;
     return true;
 }
 

@@ -87,9 +87,9 @@ TEST(HikPs, ReportsFramesFromTheFirstMapOnAndOnlyTheAnnouncedBFrames)
     const Frames frames =
         Parse({p, kAudio, Key({.videoType = kHikPsMpeg4, .bFrames = 2}), b, p, b, b, b, p, kAudio, b, data});
     EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameType),
-              (Ints{1, 1, 1, 1, 1, TZ_FRAME_AUDIO, TZ_FRAME_DATA}));
-    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameSubType), (Ints{0, 1, 2, 2, 1, 0, 0}));
-    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameSeq), (Ints{1, 2, 3, 4, 5, 1, -1}));
+              (Ints{1, 1, 1, 1, 1, TZ_FRAME_AUDIO, 1, TZ_FRAME_DATA}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameSubType), (Ints{0, 1, 2, 2, 1, 0, 2, 0}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameSeq), (Ints{1, 2, 3, 4, 5, 1, 6, -1}));
 }
 
 TEST(HikPs, HoldsAnH264FrameUntilAWholePacketOfAnotherHasCome)

@@ -88,11 +88,8 @@ Sample WriteHikPs(const Clip& clip, uint8_t videoType)
     stream.Add(videoType == kHikPsH264 ? HikMediaHeader() : Bytes());
     for (size_t i = 0; i < clip.size(); ++i) {
         stream.Add(HikPsPicture(clip[i], i * kFramePeriod, videoType));
-        // Audio in front of a B picture would have it dropped.
-        if (i + 1 == clip.size() || clip[i + 1].subType != TZ_SUBTYPE_B) {
-            sample.audio.push_back(Filler(320, static_cast<uint32_t>(i)));
-            stream.Add(HikPsPacket{HikPsPacket::kAudio, i * kFramePeriod}.Write(sample.audio.back()));
-        }
+        sample.audio.push_back(Filler(320, static_cast<uint32_t>(i)));
+        stream.Add(HikPsPacket{HikPsPacket::kAudio, i * kFramePeriod}.Write(sample.audio.back()));
     }
     sample.bytes = stream.Take();
     return sample;
