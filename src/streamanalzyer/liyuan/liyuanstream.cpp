@@ -85,10 +85,16 @@ void CLiyuanStream::DescribePicture(TZ_FRAME_INFO& frame)
 {
     const ByteSpan upToTrailer = Slice(DataOf(frame), 0, kLiyuanHeaderSize + m_payloadLength);
     const ByteSpan body = RebuildLiyuanNalus(upToTrailer, m_bodies, kLiyuanHeaderSize);
+    frame.encodeType = TZ_VIDEO_H264;
+    if (frame.valid == TZ_STATUS_OK && body.empty()) {
+        // Not one unit fits in the frame: there is no picture to describe or to count.
+        SetBody(frame, DataOf(frame).first(0));
+        frame.valid = TZ_STATUS_BAD_FRAME;
+        return;
+    }
     if (frame.valid == TZ_STATUS_OK) {
         SetBody(frame, body);
     }
-    frame.encodeType = TZ_VIDEO_H264;
     m_esParser.ParseFrameInfo(body, frame);
     frame.deinterlace = TZ_DEINTERLACE_DEFAULT;
     frame.frameSeq = m_frameHelper.NextVideoSeq();

@@ -25,13 +25,31 @@ TEST(Liyuan, JoinsTheUnitsThatItsLengthWordsDescribe)
         {"a length of 0", "00000000 00000001 68 CE  06000000 00000001 41 9A", "00000001 41 9A"},
         {"a length that takes in the trailer", "06000000 00000001 68 CE  07000000 00000001 41 9A",
          "00000001 68 CE"},
-        {"a start code at the very end", "04000000 00000001", ""},
     };
     for (const auto& [what, units, body] : kCases) {
         const Bytes stored = LiyuanFrame(FromHex(units));
         const Frame frame = ParseStream(TZ_STREAM_LIYUAN, stored).at(0);
         EXPECT_EQ(frame.body, FromHex(body)) << what;
         EXPECT_EQ(frame.data, stored) << what;
+        EXPECT_EQ(frame.info.valid, TZ_STATUS_OK) << what;
+    }
+}
+
+TEST(Liyuan, AFrameWithoutAUnitIsBadAndTakesNoNumber)
+{
+    Clip clip = H264Clip();
+    const Bytes key = LiyuanPicture(clip[0]);
+    const Bytes delta = LiyuanPicture(clip[1]);
+    for (const char* units : {"00000000 00000001 41 9A", "07000000 00000001 41 9A", "04000000 00000001"}) {
+        const Bytes empty = LiyuanFrame(FromHex(units));
+        for (const size_t blockSize : {kWhole, size_t{1}}) {
+            const Frames frames = ParseStream(TZ_STREAM_LIYUAN, Join({key, empty, delta}), blockSize);
+            EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::valid), (Ints{0, TZ_STATUS_BAD_FRAME, 0})) << units;
+            EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameSeq), (Ints{1, 0, 2})) << units;
+            EXPECT_EQ(frames.at(1).data, empty) << units;
+            EXPECT_TRUE(frames.at(1).body.empty()) << units;
+            EXPECT_EQ(frames.at(2).info.width, clip[1].width) << units;
+        }
     }
 }
 
