@@ -19,6 +19,11 @@ constexpr CodePair kPictureKinds[] = {
 
 enum ChecksumMethod : uint8_t { kWordSum, kXor, kCrc };
 
+bool IsBelievable(const KVAVHeader& header)
+{
+    return header.checksumHolds && header.frameLength < kFrameLengthLimit && header.HasRoomForItself();
+}
+
 bool CheckBodySum(const KVAVBodyChecksum& checksum, ByteSpan body)
 {
     switch (checksum.method) {
@@ -70,8 +75,7 @@ bool CKVAVStream::ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_INFO
         return false;
     }
     m_header = ReadKVAVHeader(data.GetData(start, kKVAVHeaderSize));
-    if (!m_header.checksumHolds || m_header.frameLength >= kFrameLengthLimit ||
-        !m_header.HasRoomForItself()) {
+    if (!IsBelievable(m_header)) {
         return RejectHeader(frame);
     }
     if (!data.Await(start, m_header.frameLength)) {
@@ -122,7 +126,7 @@ void CKVAVStream::ApplyKeyFrameInfo(TZ_FRAME_INFO& frame)
     }
 }
 
-void CKVAVStream::CheckFrame(CLogicData& /*data*/, size_t /*start*/, TZ_FRAME_INFO& frame)
+void CKVAVStream::CheckFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)
 {
     if (frame.frameType == TZ_FRAME_VIDEO) {
         CheckSequence(frame);
@@ -131,6 +135,7 @@ void CKVAVStream::CheckFrame(CLogicData& /*data*/, size_t /*start*/, TZ_FRAME_IN
     const bool plain = frame.encryptType == TZ_ENCRYPT_NONE;
     if (trailer.U32BE() != kKVAVTrailerMagic) {
         frame.valid = TZ_STATUS_BAD_FRAME;
+        frame.frameDataLen = static_cast<int32_t>(LengthOfBadFrame(data, start));
     } else if (trailer.U32LE() != m_header.frameLength) {
         frame.valid = TZ_STATUS_INCOMPLETE;
     } else if (plain && m_extSet.bodyChecksum && !CheckBodySum(*m_extSet.bodyChecksum, BodyOf(frame))) {
@@ -138,6 +143,21 @@ void CKVAVStream::CheckFrame(CLogicData& /*data*/, size_t /*start*/, TZ_FRAME_IN
     } else if (m_header.subByte == kEmbeddedPicture && !CheckPicture(frame)) {
         frame.valid = TZ_STATUS_BAD_PICTURE;
     }
+}
+
+// A frame without its trailer was cut short or overwritten, so the frames behind the cut may lie inside the
+// length it claims. It ends at the first header there that can be believed, or that is not yet all there to
+// be judged; the parse goes on from that header.
+size_t CKVAVStream::LengthOfBadFrame(CLogicData& data, size_t start) const
+{
+    const size_t end = start + m_header.frameLength;
+    for (size_t at = start + kCodeSize; (at = data.FindWord(at, kKVAVHeaderMagic)) < end; ++at) {
+        const ByteSpan header = data.GetData(at, kKVAVHeaderSize);
+        if (header.empty() || IsBelievable(ReadKVAVHeader(header))) {
+            return at - start;
+        }
+    }
+    return m_header.frameLength;
 }
 
 // A number may repeat; a gap gets a record of its own.

@@ -37,6 +37,7 @@ private:
     void Describe(ByteSpan bytes, TZ_FRAME_INFO& frame);
     void ApplyKeyFrameInfo(TZ_FRAME_INFO& frame);
     void CheckSequence(const TZ_FRAME_INFO& frame);
+    size_t LengthOfBadFrame(CLogicData& data, size_t start) const;
 
     static constexpr uint32_t kNoSequence = UINT32_MAX;
 

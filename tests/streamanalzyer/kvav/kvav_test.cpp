@@ -198,6 +198,33 @@ TEST(Kvav, DamageGetsItsStatusAndCostsOnlyTheDamagedFrame)
     }
 }
 
+TEST(Kvav, AFrameCutShortCostsNoFrameBehindTheCut)
+{
+    constexpr size_t kKept = 20000;
+    for (const uint32_t claimed : {50032u, 1u << 20}) {
+        Bytes cut = KvavFrame{.body = Filler(claimed - 32)}.Write();
+        cut.resize(kKept);
+        ByteWriter stream;
+        stream.Add(cut);
+        std::vector<Bytes> behind;
+        for (uint32_t sequence = 2; behind.size() * 2032 < claimed; ++sequence) {
+            behind.push_back(KvavFrame{.sequence = sequence, .body = Filler(2000, sequence)}.Write());
+            stream.Add(behind.back());
+        }
+        const Bytes bytes = stream.Take();
+        Ints statuses(behind.size() + 1, TZ_STATUS_OK);
+        statuses[0] = TZ_STATUS_BAD_FRAME;
+        for (const size_t blockSize : {kWhole, size_t{1}, size_t{188}, size_t{1400}, size_t{65536}}) {
+            const Frames frames = ParseStream(TZ_STREAM_KVAV, bytes, blockSize);
+            ASSERT_EQ(Column(frames, &TZ_FRAME_INFO::valid), statuses) << claimed << " " << blockSize;
+            EXPECT_EQ(frames[0].data, cut);
+            for (size_t i = 0; i < behind.size(); ++i) {
+                EXPECT_EQ(frames[i + 1].data, behind[i]);
+            }
+        }
+    }
+}
+
 TEST(Kvav, RefusesAnImpossibleLengthAtOnce)
 {
     for (const uint32_t length : {0u, 31u, 20u << 20, UINT32_MAX}) {
