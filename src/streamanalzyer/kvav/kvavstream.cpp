@@ -1,5 +1,6 @@
 #include "streamanalzyer/kvav/kvavstream.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/codetable.h"
@@ -78,6 +79,10 @@ bool CKVAVStream::ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_INFO
     if (!IsBelievable(m_header)) {
         return RejectHeader(frame);
     }
+    if (data.PassesEndOfFile(start, m_header.frameLength)) {
+        // The file ends inside the frame, so its trailer will not come.
+        return RejectHeader(frame, LengthOfBadFrame(data, start));
+    }
     if (!data.Await(start, m_header.frameLength)) {
         return false;
     }
@@ -147,17 +152,17 @@ void CKVAVStream::CheckFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& fram
 
 // A frame without its trailer was cut short or overwritten, so the frames behind the cut may lie inside the
 // length it claims. It ends at the first header there that can be believed, or that is not yet all there to
-// be judged; the parse goes on from that header.
+// be judged, and at the end of a file; the parse goes on from that header.
 size_t CKVAVStream::LengthOfBadFrame(CLogicData& data, size_t start) const
 {
-    const size_t end = start + m_header.frameLength;
+    const size_t end = std::min(start + m_header.frameLength, data.EndOfFilePosition());
     for (size_t at = start + kCodeSize; (at = data.FindWord(at, kKVAVHeaderMagic)) < end; ++at) {
         const ByteSpan header = data.GetData(at, kKVAVHeaderSize);
         if (header.empty() || IsBelievable(ReadKVAVHeader(header))) {
             return at - start;
         }
     }
-    return m_header.frameLength;
+    return end - start;
 }
 
 // A number may repeat; a gap gets a record of its own.

@@ -225,6 +225,16 @@ TEST(Kvav, AFrameCutShortCostsNoFrameBehindTheCut)
     }
 }
 
+TEST(Kvav, AFileIndexesTheFramesBehindOneThatClaimsToReachPastItsEnd)
+{
+    Bytes cut = KvavFrame{.body = Filler(1 << 20)}.Write();
+    cut.resize(20000);
+    const Bytes behind = Join({Video(2), Video(3), Video(4)});
+    const IndexedBytes indexed(Join({Video(1), cut, behind}), {.streamType = TZ_STREAM_KVAV});
+    EXPECT_EQ(indexed.Field(&TZ_FRAME_INFO::frameSeq), (Ints{1, 2, 3, 4}));
+    EXPECT_EQ(JoinBodies(indexed.host.RereadAll()), JoinBodies(Parse(Join({Video(1), behind}))));
+}
+
 TEST(Kvav, RefusesAnImpossibleLengthAtOnce)
 {
     for (const uint32_t length : {0u, 31u, 20u << 20, UINT32_MAX}) {
