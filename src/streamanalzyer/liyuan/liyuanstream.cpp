@@ -89,6 +89,7 @@ void CLiyuanStream::DescribePicture(TZ_FRAME_INFO& frame)
     if (frame.valid == TZ_STATUS_OK && body.empty()) {
         // Not one unit fits in the frame: there is no picture to describe or to count.
         SetBody(frame, DataOf(frame).first(0));
+        frame.frameSubType = TZ_SUBTYPE_NONE;
         frame.valid = TZ_STATUS_BAD_FRAME;
         return;
     }

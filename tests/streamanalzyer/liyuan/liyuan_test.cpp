@@ -46,6 +46,7 @@ TEST(Liyuan, AFrameWithoutAUnitIsBadAndTakesNoNumber)
             const Frames frames = ParseStream(TZ_STREAM_LIYUAN, Join({key, empty, delta}), blockSize);
             EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::valid), (Ints{0, TZ_STATUS_BAD_FRAME, 0})) << units;
             EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameSeq), (Ints{1, 0, 2})) << units;
+            EXPECT_EQ(frames.at(1).info.frameSubType, TZ_SUBTYPE_NONE) << units;
             EXPECT_EQ(frames.at(1).data, empty) << units;
             EXPECT_TRUE(frames.at(1).body.empty()) << units;
             EXPECT_EQ(frames.at(2).info.width, clip[1].width) << units;
