@@ -148,7 +148,9 @@ int32_t CFileAnalyzer::OnIndex(const FRAME_POS_INFO& position, const TZ_FRAME_IN
         return 0;
     }
     try {
-        m_index.Add(position, frame);
+        if (!m_index.Add(position, frame)) {
+            return 0;  // a second frame at an indexed offset, which no re-read could give back
+        }
     } catch (const std::bad_alloc&) {
         m_frameLost = true;
         return 0;

@@ -16,23 +16,34 @@ bool Matches(int32_t filter, const TZ_FRAME_INFO& frame)
     return filter == TZ_FILTER_ALL || (filter & bit) != 0;
 }
 
+// A Matroska block may lace several frames, and its analyzer gives the empty AAC frame of a lace its header:
+// the frames of a lace that begin at one offset are all kept, and the offset finds the first that has bytes.
+bool SharesOffsetsByLacing(const TZ_FRAME_INFO& frame)
+{
+    return frame.streamType == TZ_STREAM_MKV;
+}
+
 }  // namespace
 
-void CIndexTable::Add(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& frame)
+bool CIndexTable::Add(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& frame)
 {
     const CTZAutoMutexLock lock(m_lock);
+    const auto held = m_offsetMap.find(position.frameOffset);
+    // An empty frame shares its offset with the next one, and must not hide it.
+    const bool takesOffset = held == m_offsetMap.end() || m_records[held->second].frame.frameDataLen == 0;
+    if (!takesOffset && !SharesOffsetsByLacing(frame)) {
+        return false;
+    }
     m_records.push_back({position.bodyOffset, position.frameOffset, frame});
     try {
-        const size_t last = m_records.size() - 1;
-        size_t& found = m_offsetMap.try_emplace(m_offsetMap.end(), position.frameOffset, last)->second;
-        // An empty frame shares its offset with the next one, and must not hide it.
-        if (m_records[found].frame.frameDataLen == 0) {
-            found = last;
+        if (takesOffset) {
+            m_offsetMap.insert_or_assign(position.frameOffset, m_records.size() - 1);
         }
     } catch (...) {
         m_records.pop_back();
         throw;
     }
+    return true;
 }
 
 void CIndexTable::Clear()

@@ -12,8 +12,9 @@ namespace Korvane::Tessaro {
 // A file's index records in the order they were reported. Any thread may use it.
 class CIndexTable {
 public:
-    // A failed allocation throws and changes nothing.
-    void Add(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& frame);
+    // False, and nothing kept, when a frame with bytes holds the offset already: an offset stands for one
+    // frame, which a re-read gives back. A failed allocation throws and changes nothing.
+    bool Add(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& frame);
     void Clear();
 
     size_t Size() const;

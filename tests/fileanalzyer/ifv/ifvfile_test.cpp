@@ -49,7 +49,7 @@ TEST(IfvFile, TheCodecCodeChoosesTheParser)
 TEST(IfvFile, TheResultTellsHowTheChainEnded)
 {
     const Bytes table = IfvFrameTable({{10, 20}, {30, 20}});
-    const Bytes whole = FileOf(Join({table, table}));
+    const Bytes whole = FileOf(Join({table, IfvFrameTable({{12, 20}, {32, 20}})}));
     const size_t second = kIfvHeaderSize + table.size();
     const struct {
         const char* what;
@@ -68,7 +68,7 @@ TEST(IfvFile, TheResultTellsHowTheChainEnded)
         {"cut before a table", Bytes(whole.data(), whole.data() + second), 2, TZ_ERR_FILE_READ},
         {"cut in an entry", Bytes(whole.begin(), whole.end() - 1), 3, TZ_ERR_FILE_READ},
         {"a frame beyond the end", FileOf(IfvFrameTable({{10, UINT32_MAX}, {30, 20}})), 1, TZ_ERR_FILE_READ},
-        {"the same bytes over and over", FileOf(IfvFrameTable(std::vector<IfvEntry>(100, {0, 3000}))), 2,
+        {"the same bytes over and over", FileOf(IfvFrameTable(std::vector<IfvEntry>(100, {0, 3000}))), 1,
          TZ_ERR_FILE_FORMAT},
     };
     for (const auto& c : cases) {

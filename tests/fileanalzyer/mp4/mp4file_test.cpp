@@ -166,6 +166,24 @@ TEST(Mp4File, MergesTheFirstTrackOfEachKindByTime)
               Numbers({TZ_AUDIO_G711A, 8000, 16, 1, 0, 10}));
 }
 
+// Tables may point two tracks at the same bytes. An offset stands for one frame, the first that the pass
+// found there, and every re-read gives back what the pass gave.
+TEST(Mp4File, KeepsTheFirstFrameAtAnOffsetThatTwoTracksClaim)
+{
+    Mp4Track audio = Track(3, "soun");
+    audio.timescale = 8000;
+    audio.times = {{3, 640}};
+    audio.chunkOffsets = {{110}};  // the second picture
+    const Indexed file(Movie({Track(3), audio}));
+    EXPECT_EQ(file.Offsets(), Numbers({100, 110, 120, 130}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameType),
+              Numbers({TZ_FRAME_VIDEO, TZ_FRAME_AUDIO, TZ_FRAME_VIDEO, TZ_FRAME_AUDIO}));
+    EXPECT_EQ(file.host.RereadAll(), file.host.frames);
+    int32_t count = 0;
+    EXPECT_EQ(TZ_GetIndexCount(file.host.Handle(), TZ_FILTER_ALL, &count), TZ_SUCCESS);
+    EXPECT_EQ(count, 4);
+}
+
 TEST(Mp4File, PlacesSamplesByTheirChunks)
 {
     Mp4Track track = Track(7);
@@ -239,37 +257,42 @@ TEST(Mp4File, AKeyFrameWithItsOwnSpsGetsNoCodecHeader)
 // order of the chunks, and bytes that tables claim twice are read again rather than taken as they were left.
 TEST(Mp4File, PicturesReadAheadComeOutAsTheirOwnBytes)
 {
-    const auto picture = [](uint32_t size, uint8_t type, uint32_t seed) {  // one NAL unit
+    const auto unit = [](uint32_t size, uint8_t type, uint32_t seed) {  // one NAL unit
         const uint32_t length = size - 4;
         return Join({{static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
                       static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), type},
                      Filler(size - 5, seed)});
     };
-    const std::vector<Bytes> stored = {picture(40, 0x65, 1), picture(30, 0x65, 2),
-                                       picture(300 * 1024, 0x41, 3), picture(50, 0x65, 4)};
-    Mp4Track track = Track(7);
+    // The second unit, with its length made a start code, reads as two units.
+    const Bytes twice = Join({FromHex("0000001A 65 00000014"), Filler(21, 2)});
+    const std::vector<Bytes> units = {unit(40, 0x65, 1), twice, unit(300 * 1024, 0x41, 3), unit(50, 0x65, 4)};
+    // The first chunk holds a picture of two units, the second its second unit again, the third two pictures,
+    // one of them larger than a run.
+    const std::vector<std::vector<size_t>> samples = {{0, 1}, {1}, {2}, {3}};
+    Mp4Track track = Track(static_cast<uint32_t>(samples.size()));
     track.entry = Mp4VideoEntry("avc1", 16, 16, Mp4Box("avcC", FromHex("01420000FF E1 0001 67 01 0001 68")));
-    track.syncSamples = {{1, 2, 4, 5}};
+    track.syncSamples = {{1, 2, 4}};
     track.fixedSize = 0;
-    // The first chunk holds the four pictures, one of them larger than a run; the second holds the first two
-    // again, the third the second again.
-    const std::vector<size_t> samples = {0, 1, 2, 3, 0, 1, 1};
-    for (const size_t sample : samples) {
-        track.sizes.push_back(static_cast<uint32_t>(stored[sample].size()));
+    for (const auto& sample : samples) {
+        size_t size = 0;
+        for (const size_t n : sample) {
+            size += units[n].size();
+        }
+        track.sizes.push_back(static_cast<uint32_t>(size));
     }
-    track.chunkRuns = {{{1, 4}, {2, 2}, {3, 1}}};
-    track.chunkOffsets = {{8, 8, 48}};
+    track.chunkRuns = {{{1, 1}, {3, 2}}};
+    track.chunkOffsets = {{8, 48, 78}};
     const Indexed file(
-        Join({Mp4Box("mdat", Join({stored[0], stored[1], stored[2], stored[3]})), Mp4MovieBox({track})}));
+        Join({Mp4Box("mdat", Join({units[0], units[1], units[2], units[3]})), Mp4MovieBox({track})}));
 
     ASSERT_EQ(file.host.frames.size(), samples.size());
     for (size_t i = 0; i < samples.size(); ++i) {
-        const Bytes& bytes = stored[samples[i]];
         const bool key = std::ranges::count(*track.syncSamples, i + 1) != 0;
-        const Bytes prefix = key ? FromHex("00000001 67 00000001 68") : Bytes();
-        EXPECT_EQ(file.host.frames[i].data,
-                  Join({prefix, FromHex("00000001"), Bytes(bytes.begin() + 4, bytes.end())}))
-            << i;
+        Bytes expected = key ? FromHex("00000001 67 00000001 68") : Bytes();
+        for (const size_t n : samples[i]) {
+            expected = Join({expected, FromHex("00000001"), Bytes(units[n].begin() + 4, units[n].end())});
+        }
+        EXPECT_EQ(file.host.frames[i].data, expected) << i;
     }
 }
 
