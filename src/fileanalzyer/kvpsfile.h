@@ -11,8 +11,8 @@ public:
     Result GetFrameByIndex(const FRAME_POS_INFO& position, TZ_FRAME_INFO& frame) override;
 
 private:
-    // Collects the payloads of the packets of that frame type.
-    void StripPesHeaders(int32_t frameType, ByteSpan pack);
+    // Collects the payloads of the pack's video and audio packets, as the pass joined them.
+    void StripPesHeaders(ByteSpan pack);
 
     CDynamicBuffer m_payload;
 };

@@ -68,7 +68,7 @@ TZ_FRAME_INFO CKVPSStream::ParsePack(ByteSpan pack)
     for (CPackWalker walker(pack); const auto code = walker.Next();) {
         if (code == kProgramStreamMapCode) {
             ParseMap(walker.Packet());
-        } else if (code == kFirstVideoStreamCode || code == kFirstAudioStreamCode) {
+        } else if (IsKVPSMediaCode(*code)) {
             const auto pes = walker.ReadDeclaredPes();
             if (!pes) {
                 break;

@@ -20,6 +20,13 @@ namespace Korvane::Tessaro {
 
 inline constexpr uint16_t kKVPSBias = 0x1000;
 
+// Whether a packet is a PES of the video or the audio, whose payloads make a frame's body: those of both
+// when a pack holds both.
+constexpr bool IsKVPSMediaCode(uint32_t code)
+{
+    return code == kFirstVideoStreamCode || code == kFirstAudioStreamCode;
+}
+
 class CKVPSStream final : public CStreamCutter {
 public:
     int32_t GetStreamType() const override { return TZ_STREAM_KVPS; }

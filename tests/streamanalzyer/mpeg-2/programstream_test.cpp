@@ -289,7 +289,7 @@ TEST(Kvps, ReadsEveryPacketHeaderByItsHeaderLength)
     EXPECT_EQ(host.Reread(0).value().data, kSound);
 }
 
-TEST(Kvps, ARereadGivesThePayloadsOfTheFramesKind)
+TEST(Kvps, ARereadGivesThePayloadsThatThePassJoined)
 {
     const Bytes mixed = Pack({Pes(kAudioId, kSound), Pes(kVideoId, Filler(30)), Pes(kAudioId, kSound)});
     const TempFile file(Join({Filler(7), mixed, Pack({}), Pack({})}));
@@ -297,7 +297,10 @@ TEST(Kvps, ARereadGivesThePayloadsOfTheFramesKind)
     ASSERT_EQ(host.frames.size(), 2u);
     EXPECT_EQ(host.positions[0].frameOffset, 7);
     EXPECT_EQ(host.positions[0].bodyOffset, 7);
-    EXPECT_EQ(host.Reread(0).value().data, Join({kSound, kSound}));
+    const Bytes joined = Join({kSound, Filler(30), kSound});
+    EXPECT_EQ(host.frames[0].body, joined);
+    const Frame reread = host.Reread(0).value();
+    EXPECT_EQ(std::tie(reread.data, reread.body), std::tie(joined, joined));
     EXPECT_EQ(host.Reread(1).value().info.frameDataLen, 0);
 }
 
