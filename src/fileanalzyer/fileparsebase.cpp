@@ -22,7 +22,7 @@ Result CFileParseBase::ParseFileSegment(const FilePtr& file, IIndexCallBack& sin
     m_segmentStart = start;
     OpenOwnFile(*file);
     CFileReader reader(file);
-    const int64_t totalBytes = std::min(length, reader.Length());
+    const int64_t totalBytes = std::min(length, std::max<int64_t>(reader.Length() - start, 0));
     const auto block = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
 
     for (size_t count = 1; count != 0 && !StopRequested() && !reader.Failed();) {

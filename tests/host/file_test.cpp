@@ -206,6 +206,23 @@ TEST(FileHandle, OffsetsStayTrueAcrossReadBlocks)
     EXPECT_EQ(host.progress[30], static_cast<int32_t>(100 * kReadBlock / bytes.size()));
 }
 
+// A slice that runs past the end of the file holds what lies behind its start, and its progress counts that.
+TEST(FileHandle, ASliceThatRunsPastTheEndGoesAsTheBytesItHolds)
+{
+    const Clip clip(30, {Join({FromHex("00 00 00 01"), Filler(100000)}), TZ_SUBTYPE_I, 640, 480});
+    const Bytes bytes = WriteHikPrivate(clip).bytes;
+    const TempFile file(bytes);
+    const int64_t start = FileHost(file.Path()).positions.at(20).frameOffset;
+    const TempFile rest(Bytes(bytes.begin() + start, bytes.end()));
+    const FileHost whole(rest.Path());
+    ASSERT_GT(whole.progress.size(), 3u);
+    for (const int64_t length : {std::ssize(bytes), INT64_MAX}) {
+        const FileHost slice(file.Path(), {.slice = {{start, length}}});
+        EXPECT_EQ(slice.progress, whole.progress) << length;
+        EXPECT_EQ(slice.frames, whole.frames) << length;
+    }
+}
+
 TEST(FileHandle, IndexesALastFrameThatALiveStreamWouldHoldBack)
 {
     const TempFile kvav(KvavFrame{.body = Filler(1)}.Write());
