@@ -66,9 +66,78 @@ static const char* KindOf(const TZ_FRAME_INFO* frame)
     }
 }
 
+typedef struct CodecName {
+    int32_t code;
+    const char* name;
+} CodecName;
+
+/* Some codes mean one codec in a video frame and another in an audio frame. */
+static const CodecName kVideoCodecs[] = {
+    {TZ_VIDEO_MPEG4, "MPEG-4"},
+    {TZ_VIDEO_H264_ALT, "H.264"},
+    {TZ_VIDEO_JPEG, "JPEG"},
+    {TZ_VIDEO_H264, "H.264"},
+    {TZ_VIDEO_JPEG2000, "JPEG 2000"},
+    {TZ_VIDEO_MPEG2, "MPEG-2"},
+    {TZ_VIDEO_SVAC, "SVAC"},
+    {TZ_VIDEO_H265, "H.265"},
+    {TZ_VIDEO_H263, "H.263"},
+    {TZ_VIDEO_MSMPEG4_V2, "MS-MPEG4v2"},
+    {TZ_VIDEO_MSMPEG4_V3, "MS-MPEG4v3"},
+    {TZ_VIDEO_WMV1, "WMV1"},
+    {TZ_VIDEO_WMV2, "WMV2"},
+    {TZ_VIDEO_RV10, "RealVideo 1"},
+    {TZ_VIDEO_RV20, "RealVideo 2"},
+    {TZ_VIDEO_RV30, "RealVideo 3"},
+    {TZ_VIDEO_RV40, "RealVideo 4"},
+    {TZ_VIDEO_SORENSON, "Sorenson"},
+    {TZ_VIDEO_HKH4, "HKH4"},
+    {TZ_VIDEO_N264, "N264"},
+};
+
+static const CodecName kAudioCodecs[] = {
+    {TZ_AUDIO_PCM8, "PCM 8-bit"},
+    {TZ_AUDIO_IMA_ADPCM, "IMA ADPCM"},
+    {TZ_AUDIO_G711U_WAVE, "G.711 mu-law"},
+    {TZ_AUDIO_G721, "G.721"},
+    {TZ_AUDIO_ADPCM, "ADPCM"},
+    {TZ_AUDIO_G711A, "G.711 A-law"},
+    {TZ_AUDIO_AMR, "AMR"},
+    {TZ_AUDIO_PCM16, "PCM 16-bit"},
+    {TZ_AUDIO_G711U, "G.711 mu-law"},
+    {TZ_AUDIO_G723, "G.723"},
+    {TZ_AUDIO_AAC, "AAC"},
+    {TZ_AUDIO_MP2, "MP2"},
+    {TZ_AUDIO_MP3, "MP3"},
+    {TZ_AUDIO_G722, "G.722"},
+    {TZ_AUDIO_AC3, "AC-3"},
+};
+
+/* The codec's name, or its number when it has none here. */
+static const char* CodecOf(const TZ_FRAME_INFO* frame, char number[16])
+{
+    const CodecName* names = NULL;
+    size_t count = 0;
+    if (frame->frameType == TZ_FRAME_VIDEO) {
+        names = kVideoCodecs;
+        count = sizeof kVideoCodecs / sizeof *kVideoCodecs;
+    } else if (frame->frameType == TZ_FRAME_AUDIO) {
+        names = kAudioCodecs;
+        count = sizeof kAudioCodecs / sizeof *kAudioCodecs;
+    }
+    for (size_t n = 0; n < count; ++n) {
+        if (names[n].code == frame->encodeType) {
+            return names[n].name;
+        }
+    }
+    snprintf(number, 16, "codec %d", frame->encodeType);
+    return number;
+}
+
 static void ListFrame(const TZ_FRAME_INFO* frame, Summary* summary)
 {
-    printf("%5ld  %-7s  codec %-3d %8d bytes %8d ms", ++summary->frames, KindOf(frame), frame->encodeType,
+    char number[16];
+    printf("%5ld  %-7s  %-12s %8d bytes %8d ms", ++summary->frames, KindOf(frame), CodecOf(frame, number),
            frame->frameBodyLen, frame->timeStamp);
     if (frame->frameType == TZ_FRAME_VIDEO) {
         printf("  %dx%d at %d fps", frame->width, frame->height, frame->frameRate);
