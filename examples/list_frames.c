@@ -91,6 +91,7 @@ static const CodecName kVideoCodecs[] = {
     {TZ_VIDEO_RV30, "RealVideo 3"},
     {TZ_VIDEO_RV40, "RealVideo 4"},
     {TZ_VIDEO_SORENSON, "Sorenson"},
+    {TZ_VIDEO_HIK_PRIVATE, "Hik private"},
     {TZ_VIDEO_HKH4, "HKH4"},
     {TZ_VIDEO_N264, "N264"},
 };
