@@ -58,4 +58,17 @@ std::optional<ElementHeader> ReadElementHeader(ByteSpan bytes)
     return header;
 }
 
+std::optional<ElementHeader> ReadSizedHeader(ByteSpan bytes)
+{
+    std::optional<ElementHeader> header = ReadElementHeader(bytes);
+    if (header && header->unknownSize) {
+        const auto headerAt = [bytes](uint64_t position) {
+            return ReadElementHeader(bytes.subspan(static_cast<size_t>(position)));
+        };
+        header->size = FindUnknownSizeEnd(headerAt, LevelOf(header->id), header->headerSize, bytes.size()) -
+                       header->headerSize;
+    }
+    return header;
+}
+
 }  // namespace Korvane::Tessaro::Ebml

@@ -4,13 +4,15 @@
 //     1xxxxxxx                one byte       01xxxxxx xxxxxxxx         two bytes    ...    00000001 + 7 bytes
 //
 // An ID keeps its length marker (1A 45 DF A3 is 0x1A45DFA3); a size loses it (0x81 is 1). All numbers are
-// big-endian. A size whose value bits are all set means "unknown": the element goes on until an element that
-// cannot be its child begins. Only a Cluster is taken to be written that way.
+// big-endian. A size whose value bits are all set, in a field of any length, means "unknown": a master
+// element written that way (a Segment or a Cluster of a live stream) goes on until an element that cannot be
+// its child begins, one of its own level or above, or until its parent ends.
 #pragma once
 
 #include <algorithm>
 #include <bit>
 #include <optional>
+#include <utility>
 
 #include "base/bytereader.h"
 
@@ -26,6 +28,8 @@ enum ElementId : uint32_t {
     kAttachments = 0x1941A469,
     kChapters = 0x1043A770,
     kTags = 0x1254C367,
+    kVoid = 0xEC,
+    kSeek = 0x4DBB,
     kSeekId = 0x53AB,
     kSeekPosition = 0x53AC,
     kTracks = 0x1654AE6B,
@@ -42,9 +46,11 @@ enum ElementId : uint32_t {
     kChannels = 0x9F,
     kBitDepth = 0x6264,
     kCluster = 0x1F43B675,
+    kTimecode = 0xE7,
     kBlockGroup = 0xA0,
     kBlock = 0xA1,
     kSimpleBlock = 0xA3,
+    kCuePoint = 0xBB,
 };
 
 // The longest ID and size field there are.
@@ -77,23 +83,98 @@ struct ElementHeader {
     uint64_t TotalSize() const { return headerSize + size; }
 };
 
-// Whether the element is a child of the Segment, which ends any element of unknown size inside it.
-constexpr bool IsTopLevel(uint32_t id)
+// How deep an element stands: 0 for the EBML header and the Segment, 1 for the Segment's children, and so on.
+// Void, CRC-32 and the elements not listed here may stand anywhere, and end no element of unknown size.
+inline constexpr uint8_t kAnyLevel = UINT8_MAX;
+
+constexpr uint8_t LevelOf(uint32_t id)
 {
-    constexpr ElementId kTopLevel[] = {kSeekHead, kInfo,        kTracks,   kCluster,
-                                       kCues,     kAttachments, kChapters, kTags};
-    return std::ranges::find(kTopLevel, id) != std::end(kTopLevel);
+    constexpr std::pair<ElementId, uint8_t> kLevels[] = {
+        {kEbmlHeader, 0},
+        {kSegment, 0},
+        {kDocType, 1},
+        {kSeekHead, 1},
+        {kInfo, 1},
+        {kTracks, 1},
+        {kCluster, 1},
+        {kCues, 1},
+        {kAttachments, 1},
+        {kChapters, 1},
+        {kTags, 1},
+        {kSeek, 2},
+        {kTrackEntry, 2},
+        {kTimecode, 2},
+        {kBlockGroup, 2},
+        {kSimpleBlock, 2},
+        {kCuePoint, 2},
+        {kSeekId, 3},
+        {kSeekPosition, 3},
+        {kTrackNumber, 3},
+        {kTrackType, 3},
+        {kCodecId, 3},
+        {kCodecPrivate, 3},
+        {kVideo, 3},
+        {kAudio, 3},
+        {kBlock, 3},
+        {kPixelWidth, 4},
+        {kPixelHeight, 4},
+        {kSamplingFrequency, 4},
+        {kChannels, 4},
+        {kBitDepth, 4},
+    };
+    const auto found =
+        std::ranges::find(kLevels, id, [](const auto& entry) { return uint32_t{entry.first}; });
+    return found == std::end(kLevels) ? kAnyLevel : found->second;
+}
+
+// Whether an element that begins inside one of unknown size at `level` ends it.
+constexpr bool EndsUnknownSize(uint8_t level, uint32_t id)
+{
+    return LevelOf(id) <= level;
+}
+
+// Where the data of an element of unknown size at `level`, starting at `start`, ends: at the first element
+// that ends it, at a header that is invalid or runs past `end`, or at `end`. `headerAt(position)` reads the
+// header there. A child of unknown size is followed only when it is deeper than its parent, which bounds the
+// depth of the search.
+template <typename HeaderAt>
+uint64_t FindUnknownSizeEnd(HeaderAt headerAt, uint8_t level, uint64_t start, uint64_t end)
+{
+    uint64_t position = start;
+    while (position < end) {
+        const std::optional<ElementHeader> header = headerAt(position);
+        if (!header || EndsUnknownSize(level, header->id) || header->headerSize > end - position) {
+            break;
+        }
+        uint64_t size = header->size;
+        if (header->unknownSize) {
+            const uint8_t childLevel = LevelOf(header->id);
+            if (childLevel <= level || childLevel == kAnyLevel) {
+                break;
+            }
+            size = FindUnknownSizeEnd(headerAt, childLevel, position + header->headerSize, end) - position -
+                   header->headerSize;
+        }
+        if (size > end - position - header->headerSize) {
+            break;
+        }
+        position += header->headerSize + size;
+    }
+    return position;
 }
 
 // Nothing when the header is invalid or does not stand whole in the bytes.
 std::optional<ElementHeader> ReadElementHeader(ByteSpan bytes);
+
+// The header of the element at the start of the bytes, with an unknown size resolved within them.
+std::optional<ElementHeader> ReadSizedHeader(ByteSpan bytes);
 
 // Calls `visit(header, data)` with each child that lies whole in the parent's data, in order. A child whose
 // header is invalid or that runs past the end ends the walk.
 template <typename Visitor>
 void ForEachChild(ByteSpan parent, Visitor visit)
 {
-    for (ByteSpan rest = parent; const auto header = ReadElementHeader(rest);) {
+    for (ByteSpan rest = parent; const auto header = ReadSizedHeader(rest);) {
         if (header->size > rest.size() - header->headerSize) {
             return;
         }

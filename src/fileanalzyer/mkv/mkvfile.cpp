@@ -35,10 +35,22 @@ int64_t EndOf(int64_t position, const Ebml::ElementHeader& header)
     return position + static_cast<int64_t>(header.TotalSize());
 }
 
+// Gives an element of unknown size the size of the children that follow it, up to `end` at most.
+void ResolveUnknownSize(CFileReader& reader, int64_t position, Ebml::ElementHeader& header, int64_t end)
+{
+    if (!header.unknownSize) {
+        return;
+    }
+    const auto headerAt = [&reader](uint64_t at) { return ReadHeaderAt(reader, static_cast<int64_t>(at)); };
+    const uint64_t data = static_cast<uint64_t>(position) + header.headerSize;
+    header.size =
+        Ebml::FindUnknownSizeEnd(headerAt, Ebml::LevelOf(header.id), data, static_cast<uint64_t>(end)) - data;
+}
+
 }  // namespace
 
 // The file is whole when it ends with its EBML header or its Segment, and the walk of the Segment ended
-// there.
+// there. A Segment of unknown size, as a live stream is written, lasts to the end of the file.
 Result CMKVFile::IndexFile(CFileReader& reader, IIndexCallBack& sink)
 {
     const auto start = FindEbmlHeader(reader);
@@ -49,12 +61,14 @@ Result CMKVFile::IndexFile(CFileReader& reader, IIndexCallBack& sink)
     Pass pass = {reader, sink};
     int64_t position = *start;
     bool whole = true;
-    if (const auto ebml = ReadHeaderAt(reader, position)) {
-        position = EndOf(position, *ebml);
+    if (auto ebml = ReadHeaderAt(reader, position)) {
+        ResolveUnknownSize(reader, position, *ebml, reader.Length());
+        position = SkipVoid(reader, EndOf(position, *ebml));
         if (const auto segment = ReadHeaderAt(reader, position); segment && segment->id == Ebml::kSegment) {
             const int64_t dataStart = position + static_cast<int64_t>(segment->headerSize);
-            position = WalkSegment(pass, dataStart, segment->size);
-            whole = position == EndOf(dataStart - static_cast<int64_t>(segment->headerSize), *segment);
+            const int64_t end = segment->unknownSize ? reader.Length() : EndOf(position, *segment);
+            position = WalkSegment(pass, dataStart, end, segment->unknownSize);
+            whole = position == end;
         }
     }
     SetProgress(1, 1);
@@ -80,13 +94,28 @@ std::optional<int64_t> CMKVFile::FindEbmlHeader(CFileReader& reader) const
     return std::nullopt;
 }
 
+// Void elements may pad the space between the EBML header and the Segment.
+int64_t CMKVFile::SkipVoid(CFileReader& reader, int64_t position)
+{
+    for (auto header = ReadHeaderAt(reader, position); header && header->id == Ebml::kVoid && GoesOn(reader);
+         header = ReadHeaderAt(reader, position)) {
+        position = EndOf(position, *header);
+    }
+    return position;
+}
+
 template <typename Visitor>
-int64_t CMKVFile::ForEachChild(CFileReader& reader, int64_t start, int64_t end, Visitor visit)
+int64_t CMKVFile::ForEachChild(CFileReader& reader, int64_t start, int64_t end,
+                               std::optional<uint8_t> unknownSizeLevel, Visitor visit)
 {
     int64_t position = start;
     while (position < end && GoesOn(reader)) {
-        const auto header = ReadHeaderAt(reader, position);
-        if (!header || header->TotalSize() > static_cast<uint64_t>(end - position) ||
+        auto header = ReadHeaderAt(reader, position);
+        if (!header || (unknownSizeLevel && Ebml::EndsUnknownSize(*unknownSizeLevel, header->id))) {
+            break;
+        }
+        ResolveUnknownSize(reader, position, *header, end);
+        if (header->TotalSize() > static_cast<uint64_t>(end - position) ||
             !visit(*header, position + static_cast<int64_t>(header->headerSize))) {
             break;
         }
@@ -97,22 +126,23 @@ int64_t CMKVFile::ForEachChild(CFileReader& reader, int64_t start, int64_t end, 
 
 // Returns where the walk ended: at the end of the Segment when all went well. Elements that run past the end
 // are passed by their size all the same, so that a file still being written shows how much it lacks.
-int64_t CMKVFile::WalkSegment(Pass& pass, int64_t start, uint64_t size)
+int64_t CMKVFile::WalkSegment(Pass& pass, int64_t start, int64_t end, bool unknownSize)
 {
-    const int64_t end = start + static_cast<int64_t>(size);
     int64_t position = start;
     while (position < end && GoesOn(pass.reader)) {
-        const auto header = ReadHeaderAt(pass.reader, position);
-        if (!header) {
+        auto header = ReadHeaderAt(pass.reader, position);
+        if (!header || (unknownSize && Ebml::EndsUnknownSize(Ebml::LevelOf(Ebml::kSegment), header->id))) {
             break;
         }
-        if (header->id == Ebml::kSeekHead && !m_tracksRead) {
-            FollowSeekHead(pass.reader, position, *header, start);
-        } else if (header->id == Ebml::kTracks && !m_tracksRead) {
-            ReadTracks(pass.reader, position, *header);
-        } else if (header->id == Ebml::kCluster) {
+        if (header->id == Ebml::kCluster) {
             position = IndexCluster(pass, position, *header, end);
             continue;
+        }
+        ResolveUnknownSize(pass.reader, position, *header, end);
+        if (header->id == Ebml::kSeekHead && !m_tracksRead) {
+            FollowSeekHead(pass.reader, position, *header, start, end);
+        } else if (header->id == Ebml::kTracks && !m_tracksRead) {
+            ReadTracks(pass.reader, position, *header);
         }
         position = EndOf(position, *header);
     }
@@ -122,13 +152,14 @@ int64_t CMKVFile::WalkSegment(Pass& pass, int64_t start, uint64_t size)
 // Tracks that lie behind the Clusters are read before them. The walk goes on after the seek head, and passes
 // the Tracks when it gets there.
 void CMKVFile::FollowSeekHead(CFileReader& reader, int64_t position, const Ebml::ElementHeader& header,
-                              int64_t segmentStart)
+                              int64_t segmentStart, int64_t segmentEnd)
 {
     CMKVSeekHead seekHead;
     seekHead.Parse(ViewData(reader, position, header));
     if (const auto tracks = seekHead.FindPosition(Ebml::kTracks)) {
         const int64_t tracksPosition = segmentStart + int64_t{*tracks};
-        if (const auto found = ReadHeaderAt(reader, tracksPosition); found && found->id == Ebml::kTracks) {
+        if (auto found = ReadHeaderAt(reader, tracksPosition); found && found->id == Ebml::kTracks) {
+            ResolveUnknownSize(reader, tracksPosition, *found, segmentEnd);
             ReadTracks(reader, tracksPosition, *found);
         }
     }
@@ -140,22 +171,22 @@ void CMKVFile::ReadTracks(CFileReader& reader, int64_t position, const Ebml::Ele
     m_tracks.ParseTracks(ViewData(reader, position, header));
 }
 
-// A Cluster written live may leave its size unknown; it then ends where the next top-level element begins.
+// A Cluster written live may leave its size unknown; it then ends where the next top-level element begins,
+// and its children are walked once, as they are indexed.
 int64_t CMKVFile::IndexCluster(Pass& pass, int64_t position, const Ebml::ElementHeader& header,
                                int64_t segmentEnd)
 {
     SetProgress(position, pass.reader.Length());
     const int64_t start = position + static_cast<int64_t>(header.headerSize);
     const int64_t end = header.unknownSize ? segmentEnd : EndOf(position, header);
-    const int64_t stop =
-        ForEachChild(pass.reader, start, end, [&](const Ebml::ElementHeader& child, int64_t data) {
-            if (header.unknownSize && Ebml::IsTopLevel(child.id)) {
-                return false;
-            }
+    const auto unknownSizeLevel =
+        header.unknownSize ? std::optional(Ebml::LevelOf(Ebml::kCluster)) : std::nullopt;
+    const int64_t stop = ForEachChild(
+        pass.reader, start, end, unknownSizeLevel, [&](const Ebml::ElementHeader& child, int64_t data) {
             if (child.id == Ebml::kSimpleBlock) {
                 IndexBlock(pass, data, child.size);
             } else if (child.id == Ebml::kBlockGroup) {
-                ForEachChild(pass.reader, data, data + static_cast<int64_t>(child.size),
+                ForEachChild(pass.reader, data, data + static_cast<int64_t>(child.size), std::nullopt,
                              [&](const Ebml::ElementHeader& inner, int64_t blockData) {
                                  if (inner.id == Ebml::kBlock) {
                                      IndexBlock(pass, blockData, inner.size);

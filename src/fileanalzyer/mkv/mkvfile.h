@@ -37,9 +37,10 @@ private:
 
     Result IndexFile(CFileReader& reader, IIndexCallBack& sink) override;
     std::optional<int64_t> FindEbmlHeader(CFileReader& reader) const;
-    int64_t WalkSegment(Pass& pass, int64_t start, uint64_t size);
+    int64_t SkipVoid(CFileReader& reader, int64_t position);
+    int64_t WalkSegment(Pass& pass, int64_t start, int64_t end, bool unknownSize);
     void FollowSeekHead(CFileReader& reader, int64_t position, const Ebml::ElementHeader& header,
-                        int64_t segmentStart);
+                        int64_t segmentStart, int64_t segmentEnd);
     void ReadTracks(CFileReader& reader, int64_t position, const Ebml::ElementHeader& header);
     // Returns where the Cluster ends.
     int64_t IndexCluster(Pass& pass, int64_t position, const Ebml::ElementHeader& header, int64_t segmentEnd);
@@ -49,9 +50,12 @@ private:
     bool GoesOn(const CFileReader& reader) const { return !StopRequested() && !reader.Failed(); }
 
     // Calls `visit(header, dataOffset)` for each child element that lies whole in the range, while it returns
-    // true. Returns where the walk stopped.
+    // true; a child of unknown size is given the size of its own children. The children of an element of
+    // unknown size at `unknownSizeLevel` end where one that cannot be its child begins. Returns where the
+    // walk stopped.
     template <typename Visitor>
-    int64_t ForEachChild(CFileReader& reader, int64_t start, int64_t end, Visitor visit);
+    int64_t ForEachChild(CFileReader& reader, int64_t start, int64_t end,
+                         std::optional<uint8_t> unknownSizeLevel, Visitor visit);
 
     // Written by the pass before its first frame, and constant after.
     CMKVTrackObject m_tracks;
