@@ -27,11 +27,13 @@ bool IsH264KeyFrame(ByteSpan stored)
 
 bool CMKVFrameMaker::CarriesBytes(const Track_INFO& track)
 {
+    if (track.waveFormat) {
+        return track.nTrackType == TZ_FRAME_AUDIO;
+    }
     switch (track.nEncodeType) {
         case TZ_VIDEO_H264:
         case TZ_VIDEO_MPEG4: return track.nTrackType == TZ_FRAME_VIDEO;
-        case TZ_AUDIO_AAC:
-        case TZ_AUDIO_G711A: return track.nTrackType == TZ_FRAME_AUDIO;
+        case TZ_AUDIO_AAC: return track.nTrackType == TZ_FRAME_AUDIO;
         default: return false;
     }
 }

@@ -3,7 +3,9 @@
 #include <bit>
 #include <cstring>
 
+#include "streamanalzyer/audioformat.h"
 #include "streamanalzyer/decoderconfig.h"
+#include "streamanalzyer/riff.h"
 
 namespace Korvane::Tessaro {
 namespace {
@@ -23,23 +25,29 @@ struct CodecName {
     int32_t encodeType;
 };
 
+// A_MS/ACM carries a WAVEFORMATEX in its CodecPrivate, whose format tag names the codec.
+constexpr std::string_view kWaveFormatCodec = "A_MS/ACM";
+
 constexpr CodecName kCodecs[] = {
     {"V_MPEG4/ISO/AVC", false, TZ_VIDEO_H264}, {"V_MPEG4/ISO/ASP", false, TZ_VIDEO_MPEG4},
     {"A_PCM/INT/LIT", false, TZ_AUDIO_PCM8},   {"A_AAC", true, TZ_AUDIO_AAC},
-    {"A_MPEG/L3", true, TZ_AUDIO_MP3},         {"A_MS/ACM", true, TZ_AUDIO_G711A},
+    {"A_MPEG/L3", true, TZ_AUDIO_MP3},         {kWaveFormatCodec, true, TZ_ENCODE_NONE},
 };
 
 // A string element may be padded with zeros.
-int32_t EncodeTypeOf(ByteSpan codecId)
+void TakeCodecId(ByteSpan codecId, Track_INFO& track)
 {
     const auto text = std::string_view(reinterpret_cast<const char*>(codecId.data()), codecId.size());
     const std::string_view name = text.substr(0, text.find('\0'));
+    track.nEncodeType = TZ_ENCODE_NONE;
+    track.waveFormat = false;
     for (const CodecName& codec : kCodecs) {
         if (codec.prefix ? name.starts_with(codec.id) : name == codec.id) {
-            return codec.encodeType;
+            track.nEncodeType = codec.encodeType;
+            track.waveFormat = codec.id == kWaveFormatCodec;
+            return;
         }
     }
-    return TZ_ENCODE_NONE;
 }
 
 // A float of four or eight bytes; nothing for another size.
@@ -98,7 +106,7 @@ void ParseTrackEntryChild(const Ebml::ElementHeader& child, ByteSpan value, Trac
             break;
         case Ebml::kVideo: ParseVideo(value, track); break;
         case Ebml::kAudio: ParseAudio(value, track); break;
-        case Ebml::kCodecId: track.nEncodeType = EncodeTypeOf(value); break;
+        case Ebml::kCodecId: TakeCodecId(value, track); break;
         case Ebml::kCodecPrivate: codecPrivate = value; break;
         default: break;
     }
@@ -118,6 +126,10 @@ std::vector<uint8_t> AvcCodecHeader(ByteSpan record)
 
 void TakeCodecPrivate(ByteSpan codecPrivate, Track_INFO& track)
 {
+    if (track.waveFormat) {
+        track.nEncodeType = WaveFormatToAudioType(WaveFormat(CByteReader(codecPrivate)).tag);
+        return;
+    }
     switch (track.nEncodeType) {
         case TZ_VIDEO_H264: track.codecHeader = AvcCodecHeader(codecPrivate); break;
         case TZ_VIDEO_MPEG4: track.codecHeader.assign(codecPrivate.begin(), codecPrivate.end()); break;

@@ -24,6 +24,9 @@ struct Track_INFO {
     uint32_t nChannels = 0;
     uint32_t nBitsPerSample = 0;
 
+    // The codec is named by the format tag of a WAVEFORMATEX, and its frames are handed out as stored.
+    bool waveFormat = false;
+
     // What a frame of the track is given: H.264 parameter sets behind start codes, or the MPEG-4 headers.
     std::vector<uint8_t> codecHeader;
     std::optional<AacConfig> aacConfig;
