@@ -106,10 +106,15 @@ TEST(MkvCluster, ResolvesEachKindOfLacing)
 TEST(MkvTracks, ReadsCodecsAndAudioSettings)
 {
     const auto audio = [](const Bytes& children) { return MkvElement(kMkvAudio, children); };
+    // A WAVEFORMATEX of one channel at 8000 Hz.
+    const auto waveFormat = [](const char* tag) {
+        return Join({FromHex(tag), FromHex("0100 401F0000 401F0000 0100 0800 0000")});
+    };
     const struct {
         std::string codecId;
         Bytes settings;
         Numbers expected;  // type, encode type, rate, channels, bits
+        Bytes codecPrivate = {};
     } cases[] = {
         {"V_MPEG4/ISO/AVC", {}, {0, TZ_VIDEO_H264, 0, 0, 0}},
         {"V_MPEG4/ISO/ASP", MkvElement(kMkvVideo, {}), {1, TZ_VIDEO_MPEG4, 0, 0, 0}},
@@ -123,7 +128,12 @@ TEST(MkvTracks, ReadsCodecsAndAudioSettings)
          {2, TZ_AUDIO_MP3, 44100, 1, 16}},
         {"A_MS/ACM",
          audio(MkvElement(kMkvSamplingFrequency, FromHex("40D588A0 00000000"))),
-         {2, TZ_AUDIO_G711A, 22050, 1, 16}},
+         {2, TZ_AUDIO_G711A, 22050, 1, 16},
+         waveFormat("0600")},
+        {"A_MS/ACM", audio({}), {2, TZ_AUDIO_G711U_WAVE, 8000, 1, 16}, waveFormat("0700")},
+        {"A_MS/ACM", audio({}), {2, TZ_AUDIO_ADPCM, 8000, 1, 16}, waveFormat("0200")},
+        {"A_MS/ACM", audio({}), {2, TZ_ENCODE_NONE, 8000, 1, 16}, waveFormat("3412")},
+        {"A_MS/ACM", audio({}), {2, TZ_ENCODE_NONE, 8000, 1, 16}, FromHex("07")},  // no whole tag
         {"A_PCM/INT/LIT",
          audio(Join({MkvElement(kMkvSamplingFrequency, FromHex("483B8000")), MkvUnsigned(kMkvChannels, 2),
                      MkvUnsigned(kMkvBitDepth, 24)})),
@@ -134,7 +144,7 @@ TEST(MkvTracks, ReadsCodecsAndAudioSettings)
         {"A_AAC", Join({audio({}), MkvUnsigned(kMkvTrackType, 1)}), {1, TZ_AUDIO_AAC, 8000, 1, 16}},
     };
     for (const auto& c : cases) {
-        const Bytes tracks = MkvTracks({{7, c.codecId, {}, c.settings}});
+        const Bytes tracks = MkvTracks({{7, c.codecId, c.codecPrivate, c.settings}});
         CMKVTrackObject table;
         table.ParseTracks(Bytes(tracks.begin() + 5, tracks.end()));  // the data behind ID and size
         const Track_INFO& track = table.GetTrackInfo(7);
@@ -150,18 +160,26 @@ TEST(MkvTracks, ReadsCodecsAndAudioSettings)
 struct RealFile {
     const char* name;
     const char* demuxer;
-    const char* audioFormat;  // for the audio frames one after another
+    const char* audioFormat;  // for the audio frames one after another; null for a file without sound
 };
 
 constexpr RealFile kRealFiles[] = {
     {"h264.mkv", "h264", "aac"},
     {"mpeg4.mkv", "m4v", "alaw -ar 8000"},
     {"merged.mkv", "h264", "aac"},
+    {"x264.mkv", "h264", nullptr},
+    {"live.mkv", "h264", "mulaw -ar 8000"},
+    {"streamable.mkv", "h264", nullptr},
 };
 
 const std::map<std::string, int32_t> kCodecs = {
-    {"h264", TZ_VIDEO_H264}, {"mpeg4", TZ_VIDEO_MPEG4},    {"aac", TZ_AUDIO_AAC},
-    {"mp3", TZ_AUDIO_MP3},   {"pcm_alaw", TZ_AUDIO_G711A}, {"pcm_s16le", TZ_AUDIO_PCM8},
+    {"h264", TZ_VIDEO_H264},
+    {"mpeg4", TZ_VIDEO_MPEG4},
+    {"aac", TZ_AUDIO_AAC},
+    {"mp3", TZ_AUDIO_MP3},
+    {"pcm_alaw", TZ_AUDIO_G711A},
+    {"pcm_s16le", TZ_AUDIO_PCM8},
+    {"pcm_mulaw", TZ_AUDIO_G711U_WAVE},
 };
 
 TEST(MkvFile, IndexesWhatFfprobeSeesInRealFiles)
@@ -206,8 +224,10 @@ TEST(MkvFile, FramesDecodeAsTheFileDoes)
         const Frames frames = Indexed(bytes).host.RereadAll();
         EXPECT_EQ(DecodePictures(JoinBodies(GoodFrames(frames, TZ_FRAME_VIDEO)), real.demuxer),
                   DecodePictures(bytes));
-        EXPECT_TRUE(DecodeSamples(JoinBodies(GoodFrames(frames, TZ_FRAME_AUDIO)), real.audioFormat) ==
-                    DecodeSamples(bytes));
+        if (real.audioFormat != nullptr) {
+            EXPECT_TRUE(DecodeSamples(JoinBodies(GoodFrames(frames, TZ_FRAME_AUDIO)), real.audioFormat) ==
+                        DecodeSamples(bytes));
+        }
     }
 }
 
@@ -303,20 +323,65 @@ TEST(MkvFile, IndexesEveryClusterAroundTracksThatComeLate)
     EXPECT_EQ(file.host.result, TZ_SUCCESS);
 }
 
-// A muxer that cannot seek back may leave a Cluster's size unknown: the next top-level element ends it.
-TEST(MkvFile, IndexesClustersOfUnknownSize)
+// The element at `at` with its size left unknown, in a size field of `length` bytes.
+Bytes WithUnknownSize(const Bytes& bytes, size_t length, size_t at = 0)
 {
-    const auto unknownSize = [](const Bytes& cluster) {
-        const size_t header = 4 + Ebml::VintLength(cluster[4]);
-        return Join({FromHex("1F43B675 01FFFFFFFFFFFFFF"), Bytes(cluster.begin() + header, cluster.end())});
-    };
+    const size_t idSize = Ebml::VintLength(bytes[at]);
+    const size_t data = at + idSize + Ebml::VintLength(bytes[at + idSize]);
+    Bytes size(length, 0xFF);
+    size[0] >>= length - 1;
+    return Join({Bytes(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(at + idSize)), size,
+                 Bytes(bytes.begin() + static_cast<ptrdiff_t>(data), bytes.end())});
+}
+
+// A muxer that cannot seek back leaves sizes unknown, in a size field of any length. Such an element ends
+// where one that cannot be its child begins, and a Segment with the file; a file cut inside a Cluster is not
+// whole.
+TEST(MkvFile, IndexesElementsOfUnknownSize)
+{
     const Bytes key = MkvBlockData(1, {FromHex("00000002 6588")});
     const Bytes picture = MkvBlockData(1, {FromHex("00000002 4188")});
+    const Bytes tracks = H264Track();
+    const Bytes entry(tracks.begin() + 5, tracks.end());
     const Bytes cues = MkvElement(kMkvCues, MkvElement(kMkvCuePoint, {}));
-    const Indexed file(MkvFile({H264Track(), unknownSize(Cluster({key, picture})), Cluster({picture}),
-                                unknownSize(Cluster({key, picture})), cues}));
-    EXPECT_EQ(Column(file.host.frames, &TZ_FRAME_INFO::frameSubType), Numbers({0, 1, 1, 0, 1}));
-    EXPECT_EQ(file.host.result, TZ_SUCCESS);
+    const Bytes seekHead =
+        MkvElement(kMkvSeekHead, MkvElement(kMkvSeek, Join({MkvElement(kMkvSeekId, FromHex("1654AE6B")),
+                                                            MkvUnsigned(kMkvSeekPosition, 0)})));
+    const Bytes group =
+        MkvElement(kMkvBlockGroup, Join({MkvElement(kMkvBlock, key), MkvUnsigned(kMkvBlockDuration, 40)}));
+    const size_t segment = MkvFile({}).size() - MkvElement(kMkvSegment, {}).size();  // behind the EBML header
+    for (size_t length = 1; length <= Ebml::kMaxVintSize; ++length) {
+        const auto unknown = [length](const Bytes& element) { return WithUnknownSize(element, length); };
+        const struct {
+            const char* what;
+            std::vector<Bytes> children;
+        } cases[] = {
+            {"Clusters", {tracks, unknown(Cluster({key, picture})), cues, unknown(Cluster({key, picture}))}},
+            {"the Tracks and a TrackEntry",
+             {unknown(MkvElement(kMkvTracks, unknown(entry))), Cluster({key, picture}),
+              Cluster({key, picture})}},
+            {"a seek head", {unknown(seekHead), tracks, Cluster({key, picture}), Cluster({key, picture})}},
+            {"a BlockGroup",
+             {tracks,
+              unknown(MkvElement(kMkvCluster, Join({unknown(group), MkvElement(kMkvSimpleBlock, picture)}))),
+              unknown(
+                  MkvElement(kMkvCluster, Join({unknown(group), MkvElement(kMkvSimpleBlock, picture)})))}},
+        };
+        for (const auto& c : cases) {
+            const Bytes file = MkvFile(c.children);
+            const Bytes live = WithUnknownSize(file, length, segment);
+            for (const Bytes& bytes : {file, live}) {
+                SCOPED_TRACE(testing::Message() << c.what << ", size fields of " << length << " bytes"
+                                                << (&bytes == &live ? " in a Segment of unknown size" : ""));
+                const Indexed whole(bytes);
+                EXPECT_EQ(Column(whole.host.frames, &TZ_FRAME_INFO::frameSubType), Numbers({0, 1, 0, 1}));
+                EXPECT_EQ(whole.host.result, TZ_SUCCESS);
+                const Indexed cut(Bytes(bytes.begin(), bytes.end() - 1));
+                EXPECT_EQ(cut.host.frames.size(), 3u);
+                EXPECT_EQ(cut.host.result, TZ_ERR_FILE_FORMAT);
+            }
+        }
+    }
 }
 
 TEST(MkvFile, IndexesWhatIsThereAndSaysWhatIsNot)
@@ -338,8 +403,8 @@ TEST(MkvFile, IndexesWhatIsThereAndSaysWhatIsNot)
         {"junk after the Segment", Join({good, Filler(3)}), all, TZ_ERR_FILE_FORMAT},
         {"an EBML header alone", ebmlHeader, 0, TZ_SUCCESS},
         {"a Void before the Segment",
-         Join({ebmlHeader, MkvElement(kMkvVoid, Bytes(4)), Bytes(good.begin() + 16, good.end())}), 0,
-         TZ_ERR_FILE_FORMAT},
+         Join({ebmlHeader, MkvElement(kMkvVoid, Bytes(4)), Bytes(good.begin() + 16, good.end())}), all,
+         TZ_SUCCESS},
         {"a Segment still being written", Bytes(unknownSize.begin(), unknownSize.end() - 100), all - 1,
          TZ_ERR_FILE_FORMAT},
         {"a Segment cut off", Bytes(good.begin(), good.end() - 100), all - 1, TZ_ERR_FILE_FORMAT},
