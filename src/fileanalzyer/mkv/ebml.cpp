@@ -3,6 +3,16 @@
 namespace Korvane::Tessaro::Ebml {
 namespace {
 
+// The elements of each level, from the top down.
+constexpr ElementId kLevel0[] = {kEbmlHeader, kSegment};
+constexpr ElementId kLevel1[] = {kDocType, kSeekHead,    kInfo,     kTracks, kCluster,
+                                 kCues,    kAttachments, kChapters, kTags};
+constexpr ElementId kLevel2[] = {kSeek, kTrackEntry, kTimecode, kBlockGroup, kSimpleBlock, kCuePoint};
+constexpr ElementId kLevel3[] = {kSeekId,       kSeekPosition, kTrackNumber, kTrackType, kCodecId,
+                                 kCodecPrivate, kVideo,        kAudio,       kBlock};
+constexpr ElementId kLevel4[] = {kPixelWidth, kPixelHeight, kSamplingFrequency, kChannels, kBitDepth};
+constexpr std::span<const ElementId> kLevels[] = {kLevel0, kLevel1, kLevel2, kLevel3, kLevel4};
+
 // The number with its marker kept; 0 for its length when invalid or cut off.
 size_t ReadRaw(ByteSpan bytes, uint64_t& raw)
 {
@@ -56,6 +66,16 @@ std::optional<ElementHeader> ReadElementHeader(ByteSpan bytes)
     header.headerSize = idSize + sizeSize;
     header.unknownSize = header.size == (uint64_t{1} << (7 * sizeSize)) - 1;
     return header;
+}
+
+uint8_t LevelOf(uint32_t id)
+{
+    for (uint8_t level = 0; level < std::size(kLevels); ++level) {
+        if (std::ranges::find(kLevels[level], id) != kLevels[level].end()) {
+            return level;
+        }
+    }
+    return kAnyLevel;
 }
 
 std::optional<ElementHeader> ReadSizedHeader(ByteSpan bytes)

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
-#include <utility>
 
 #include "base/bytereader.h"
 
@@ -87,48 +86,10 @@ struct ElementHeader {
 // Void, CRC-32 and the elements not listed here may stand anywhere, and end no element of unknown size.
 inline constexpr uint8_t kAnyLevel = UINT8_MAX;
 
-constexpr uint8_t LevelOf(uint32_t id)
-{
-    constexpr std::pair<ElementId, uint8_t> kLevels[] = {
-        {kEbmlHeader, 0},
-        {kSegment, 0},
-        {kDocType, 1},
-        {kSeekHead, 1},
-        {kInfo, 1},
-        {kTracks, 1},
-        {kCluster, 1},
-        {kCues, 1},
-        {kAttachments, 1},
-        {kChapters, 1},
-        {kTags, 1},
-        {kSeek, 2},
-        {kTrackEntry, 2},
-        {kTimecode, 2},
-        {kBlockGroup, 2},
-        {kSimpleBlock, 2},
-        {kCuePoint, 2},
-        {kSeekId, 3},
-        {kSeekPosition, 3},
-        {kTrackNumber, 3},
-        {kTrackType, 3},
-        {kCodecId, 3},
-        {kCodecPrivate, 3},
-        {kVideo, 3},
-        {kAudio, 3},
-        {kBlock, 3},
-        {kPixelWidth, 4},
-        {kPixelHeight, 4},
-        {kSamplingFrequency, 4},
-        {kChannels, 4},
-        {kBitDepth, 4},
-    };
-    const auto found =
-        std::ranges::find(kLevels, id, [](const auto& entry) { return uint32_t{entry.first}; });
-    return found == std::end(kLevels) ? kAnyLevel : found->second;
-}
+uint8_t LevelOf(uint32_t id);
 
 // Whether an element that begins inside one of unknown size at `level` ends it.
-constexpr bool EndsUnknownSize(uint8_t level, uint32_t id)
+inline bool EndsUnknownSize(uint8_t level, uint32_t id)
 {
     return LevelOf(id) <= level;
 }
