@@ -329,7 +329,7 @@ Bytes WithUnknownSize(const Bytes& bytes, size_t length, size_t at = 0)
     const size_t idSize = Ebml::VintLength(bytes[at]);
     const size_t data = at + idSize + Ebml::VintLength(bytes[at + idSize]);
     Bytes size(length, 0xFF);
-    size[0] >>= length - 1;
+    size[0] = static_cast<uint8_t>(0xFF >> (length - 1));
     return Join({Bytes(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(at + idSize)), size,
                  Bytes(bytes.begin() + static_cast<ptrdiff_t>(data), bytes.end())});
 }
