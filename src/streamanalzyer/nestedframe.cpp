@@ -23,6 +23,11 @@ bool CNestedFrameParser::Unwrap(int32_t format, TZ_FRAME_INFO& frame)
         case TZ_STREAM_LIYUAN:
             SetBody(frame, RebuildLiyuanNalus(DataOf(frame), m_liyuanBodies));
             frame.encodeType = TZ_VIDEO_H264;
+            if (frame.frameBodyLen == 0) {
+                // Not one unit fits in the frame: there is no picture.
+                frame.frameSubType = TZ_SUBTYPE_NONE;
+                frame.valid = TZ_STATUS_BAD_FRAME;
+            }
             return true;
         default: return true;
     }

@@ -8,6 +8,7 @@
 #include "support/host.h"
 #include "support/writers/hikprivate.h"
 #include "support/writers/hikps.h"
+#include "support/writers/liyuan.h"
 
 namespace Korvane::Tessaro::Test {
 namespace {
@@ -74,6 +75,28 @@ TEST(Star, ANestedFrameIsDescribedByItsOwnFormatAndKeepsItsStoredBytes)
         EXPECT_EQ(frame.data, Bytes(bytes.begin() + static_cast<ptrdiff_t>(host.positions[1].frameOffset),
                                     bytes.begin() + static_cast<ptrdiff_t>(host.positions[2].frameOffset)));
         EXPECT_EQ(host.Reread(1), frame);
+    }
+}
+
+// The frame of a Liyuan picture in which no unit fits holds no picture, nested or not.
+TEST(Star, ANestedLiyuanFrameWithoutAUnitIsBad)
+{
+    Clip clip = H264Clip();
+    for (const char* units : {"00000000 00000001 41 9A", "00010000 00000001 41 9A"}) {
+        const Bytes empty = LiyuanFrame(FromHex(units));
+        const Bytes bytes = StarBlock({{"SVH4", kI, 0, LiyuanPicture(clip[0])},
+                                       {"SVH4", kP, 40, empty},
+                                       {"SVH4", kP, 80, LiyuanPicture(clip[1])}});
+        const Frames frames = Parse({bytes});
+        EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::valid), (Ints{0, TZ_STATUS_BAD_FRAME, 0})) << units;
+        EXPECT_EQ(frames.at(1).info.frameSubType, TZ_SUBTYPE_NONE) << units;
+        EXPECT_EQ(frames.at(1).data, empty) << units;
+        EXPECT_TRUE(frames.at(1).body.empty()) << units;
+
+        const TempFile file(bytes);
+        const FileHost host(file.Path(), {.streamType = TZ_STREAM_STAR});
+        EXPECT_EQ(Column(host.frames, &TZ_FRAME_INFO::frameSubType), (Ints{TZ_SUBTYPE_I, TZ_SUBTYPE_P}))
+            << units;
     }
 }
 
