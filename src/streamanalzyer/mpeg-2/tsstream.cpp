@@ -129,7 +129,6 @@ CTSStream::Unit* CTSStream::SelectUnit(uint16_t pid)
     if (!streamType || !IsVideoOrAudio(*streamType)) {
         return nullptr;
     }
-    m_audioEncodeType = AudioCodecOfStreamType(*streamType).value_or(m_audioEncodeType);
     Unit* const selected = unit != m_units.end() ? &*unit : AddUnit(pid);
     if (selected) {
         selected->streamType = *streamType;
@@ -221,8 +220,9 @@ void CTSStream::CompleteVideo(Unit& unit, int32_t encodeType)
 
 void CTSStream::CompleteAudio(Unit& unit)
 {
+    // Each PID keeps its own codec: one that the map does not name is unknown, and is not read as another.
     TZ_FRAME_INFO frame{};
-    SetDefaultAudioFormat(frame, m_audioEncodeType);
+    SetDefaultAudioFormat(frame, AudioCodecOfStreamType(unit.streamType).value_or(kUnknownAudioCodec));
     frame.frameSeq = m_frameHelper.NextAudioSeq();
     frame.audioExtRate = kAudioExtRate;
     const auto config = ReadAdtsConfig(unit.payload.View());

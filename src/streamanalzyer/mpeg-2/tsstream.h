@@ -71,7 +71,6 @@ private:
     std::unique_ptr<CESParser> m_esParser;  // the first video stream fixes the codec
     CFrameHelper m_frameHelper;
     int32_t m_rateEstimate = 0;
-    int32_t m_audioEncodeType = kUnknownAudioCodec;
 };
 
 }  // namespace Korvane::Tessaro

@@ -82,6 +82,25 @@ TEST(TransportStream, DescribesAudioByItsStreamType)
     }
 }
 
+TEST(TransportStream, LabelsEachAudioPidWithItsOwnCodec)
+{
+    // An AC-3 sync frame would read as ADTS with 96000 Hz and 7 channels.
+    const Bytes aac = FromHex("FF F1 4C 40 1B 7F FC DE");
+    const Bytes ac3 = FromHex("0B 77 F7 D7 4C 40 2F 84");
+    const Frames frames =
+        Demux({{kAacType, kPid}, {0x81, kOtherPid}},
+              Join({Unit(aac, 0), Unit(ac3, 0, kOtherPid), Unit(aac, 1920), Unit(ac3, 2090, kOtherPid)}));
+    std::vector<Values> described;
+    for (const Frame& frame : frames) {
+        described.push_back(
+            {frame.info.encodeType, frame.info.samplesPerSec, frame.info.channels, frame.body[0]});
+    }
+    EXPECT_EQ(described, (std::vector<Values>{{TZ_AUDIO_AAC, 48000, 1, 0xFF},
+                                              {-1, 16000, 1, 0x0B},
+                                              {TZ_AUDIO_AAC, 48000, 1, 0xFF},
+                                              {-1, 16000, 1, 0x0B}}));
+}
+
 TEST(TransportStream, NeverMixesTwoPids)
 {
     const Bytes one = Unit(Filler(900, 1));
