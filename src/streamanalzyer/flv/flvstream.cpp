@@ -106,8 +106,11 @@ void CFlvStream::ParseAudioTag(const FlvPacket& packet, TZ_FRAME_INFO& frame)
     frame.channels = Bits(packet.flags, 0, 1) == 1 ? 2 : 1;
     const bool isPcm8 = packet.codec == Flv::kLittleEndianPcm && frame.bitsPerSample == 8;
     frame.encodeType = isPcm8 ? TZ_AUDIO_PCM8 : MapCode(kAudioCodecs, packet.codec);
+    // The tag's header says 44 kHz stereo for every AAC stream; the configuration, which the ADTS header
+    // repeats, says what it is. A configuration of 0 leaves the channels to the decoder.
     if (packet.kind == Kind::kAacFrame) {
         frame.samplesPerSec = AacSampleRate(m_config.aac.frequencyIndex).value_or(frame.samplesPerSec);
+        frame.channels = m_config.aac.channelConfig != 0 ? m_config.aac.channelConfig : frame.channels;
     }
     if (packet.kind != Kind::kNothing) {
         frame.frameSeq = m_frameHelper.NextAudioSeq();
