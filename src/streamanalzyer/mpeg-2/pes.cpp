@@ -140,14 +140,14 @@ ByteSpan GetPesPayload(const PesHeader& header, ByteSpan bytes)
     return payload.first(payload.size() <= kMaxPayloadSize ? payload.size() : 0);
 }
 
-std::optional<int32_t> GetPesPtsRate(const PesHeader& header, uint32_t& lastPts)
+std::optional<int32_t> GetPesRate(const PesHeader& header, uint32_t& lastTime)
 {
-    const uint32_t previous = std::exchange(lastPts, GetPesPts(header).value_or(lastPts));
-    if (previous == 0 || previous == lastPts) {
+    const uint32_t previous = std::exchange(lastTime, GetPesDecodeTime(header).value_or(lastTime));
+    if (previous == 0 || previous == lastTime) {
         return std::nullopt;
     }
     // A step back wraps to a huge one.
-    return static_cast<int32_t>(kPtsTicksPerSecond / (lastPts - previous));
+    return static_cast<int32_t>(kPtsTicksPerSecond / (lastTime - previous));
 }
 
 }  // namespace Korvane::Tessaro

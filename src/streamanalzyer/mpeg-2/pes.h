@@ -79,9 +79,10 @@ constexpr std::optional<uint32_t> GetPesDecodeTime(const PesHeader& header)
     return header.markedDts ? std::optional(static_cast<uint32_t>(*header.markedDts)) : GetPesPts(header);
 }
 
-// The frame rate by the step from `lastPts`, which moves on to the packet's PTS. Nothing without a PTS, a
-// last one or a step; 0 for a step back.
-std::optional<int32_t> GetPesPtsRate(const PesHeader& header, uint32_t& lastPts);
+// The frame rate by the step in decode time from `lastTime`, which moves on to the packet's
+// (GetPesDecodeTime): pictures follow each other evenly in decode order, while B frames make their
+// presentation times jump ahead and back. Nothing without a time, a last one or a step; 0 for a step back.
+std::optional<int32_t> GetPesRate(const PesHeader& header, uint32_t& lastTime);
 
 constexpr int32_t PtsToMilliseconds(uint32_t pts)
 {

@@ -114,7 +114,8 @@ bool CPSStream::ParseVideoPes(const std::optional<PesPacket>& pes)
     if (!pes || pes->payload.empty()) {
         return false;
     }
-    m_ptsRate = GetPesPtsRate(pes->header, m_lastPts);
+    m_lastPts = GetPesPts(pes->header).value_or(m_lastPts);
+    m_rate = GetPesRate(pes->header, m_lastDecodeTime);
     if (m_videoEncodeType != TZ_VIDEO_HIK_PRIVATE) {
         m_videoAssembler.SetCodec(m_videoEncodeType);
         NoteResult(m_videoAssembler.Input(pes->payload, PtsToMilliseconds(m_lastPts)));
@@ -127,7 +128,7 @@ void CPSStream::OnFrame(const TZ_FRAME_INFO& assembled)
     TZ_FRAME_INFO frame = assembled;
     frame.streamType = TZ_STREAM_PS;
     frame.deinterlace = TZ_DEINTERLACE_DEFAULT;
-    const int32_t rate = m_ptsRate.value_or(0);
+    const int32_t rate = m_rate.value_or(0);
     if (frame.encodeType == TZ_VIDEO_H264 && rate >= 1 && rate <= kMaxEstimatedRate) {
         frame.frameRate = rate;
     }

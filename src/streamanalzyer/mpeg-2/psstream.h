@@ -39,7 +39,8 @@ private:
 
     uint32_t m_audioSeq = 1;
     uint32_t m_lastPts = 0;
-    std::optional<int32_t> m_ptsRate;
+    uint32_t m_lastDecodeTime = 0;
+    std::optional<int32_t> m_rate;
     CPSVideoFrameAssembler m_videoAssembler{*this};
 };
 

@@ -34,3 +34,8 @@ record mpeg1.mpg mpeg mpeg1video $(tone 0.4 16000) $(video 128x96 0.4) -c:v mpeg
 # The muxer fills packets without regard to where pictures begin.
 encode $(video 176x144 0.96) $x264 -packetsize 256 -f vob h264.mpg
 rm part raw raw.pictures
+
+# H.264 with B frames from GStreamer's program-stream muxer, which gives each picture a PES with PTS and DTS.
+gst-launch-1.0 -q videotestsrc num-buffers=14 pattern=ball ! video/x-raw,width=128,height=96,framerate=25/1 ! \
+    x264enc bframes=2 b-adapt=false key-int-max=7 pass=quant quantizer=40 ! h264parse ! mpegpsmux ! \
+    filesink location=bframes.ps

@@ -193,6 +193,19 @@ TEST(ProgramStream, FromFfmpegDecodesToTheSamePictures)
     EXPECT_EQ(pictures, DecodePictures(stream, "mpeg"));
 }
 
+// B frames make the presentation times jump ahead and back; the decode times step evenly.
+TEST(ProgramStream, EstimatesTheRateOfBFramesFromTheirDecodeTimes)
+{
+    const Bytes stream = ReadData("mpeg-2/bframes.ps");
+    for (const size_t size : {1, 188, 1400, 65536}) {
+        const Frames frames = ParseStream(TZ_STREAM_PS, stream, size);
+        EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameSubType),
+                  (Values{0, 1, 2, 2, 1, 2, 2, 0, 1, 2, 2, 1, 2, 2}))
+            << size;
+        EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameRate), Values(14, 25)) << size;
+    }
+}
+
 TEST(Vob, TimesAPictureByThePacketThatItBeginsIn)
 {
     const Clip clip = LoadClip("es/small.m2v");
