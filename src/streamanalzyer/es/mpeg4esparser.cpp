@@ -1,5 +1,6 @@
 #include "streamanalzyer/es/mpeg4esparser.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/bitreader.h"
@@ -48,27 +49,41 @@ int32_t ReadMarked(CBitReader& bits, unsigned count)
     return static_cast<int32_t>(bits.ReadBits(count));
 }
 
-void ReadTiming(CBitReader& bits, TZ_FRAME_INFO& frame)
+// The rate of a fixed vop rate, truncated; nothing when the layer states none.
+std::optional<int32_t> ReadFixedRate(CBitReader& bits)
 {
     const int32_t resolution = ReadMarked(bits, 16);
     const bool fixedRate = ReadMarked(bits, 1) != 0;
     const uint32_t increment = fixedRate ? bits.ReadBits(BitLength(std::max(resolution - 1, 0))) : 0;
-    if (increment != 0 && bits.Ok()) {
-        frame.frameRate = resolution / static_cast<int32_t>(increment);
+    if (increment == 0 || !bits.Ok()) {
+        return std::nullopt;
     }
-    frame.frameRate = RateOrDefault(frame.frameRate);
+    return resolution / static_cast<int32_t>(increment);
+}
+
+struct LayerStart {
+    bool extended = false;
+    uint32_t shape = kRectangular;
+};
+
+// The fields of a layer before its timing.
+LayerStart ReadLayerStart(CBitReader& bits)
+{
+    bits.SkipBits(1 + 8);  // random_accessible_vol, video_object_type_indication
+    LayerStart start;
+    start.extended = ReadVersion(bits) != kFirstVersion;
+    SkipAspectAndControl(bits);
+    start.shape = bits.ReadBits(2);
+    bits.SkipBits(start.shape == kGrayscale && start.extended ? 4 : 0);
+    return start;
 }
 
 // The result of the whole parse, or nothing for a layer that is only the shape of another.
 std::optional<int> ReadLayer(CBitReader bits, TZ_FRAME_INFO& frame)
 {
     constexpr unsigned kSizeBits = 13;
-    bits.SkipBits(1 + 8);  // random_accessible_vol, video_object_type_indication
-    const bool extended = ReadVersion(bits) != kFirstVersion;
-    SkipAspectAndControl(bits);
-    const uint32_t shape = bits.ReadBits(2);
-    bits.SkipBits(shape == kGrayscale && extended ? 4 : 0);
-    ReadTiming(bits, frame);
+    const auto [extended, shape] = ReadLayerStart(bits);
+    frame.frameRate = RateOrDefault(ReadFixedRate(bits).value_or(frame.frameRate));
     if (shape == kBinaryOnly && !(extended && bits.ReadBit())) {
         return std::nullopt;
     }
@@ -82,14 +97,25 @@ std::optional<int> ReadLayer(CBitReader bits, TZ_FRAME_INFO& frame)
     return CESParser::kParsed;
 }
 
-// The seventh byte of the user data.
+// The rate that a layer states by a fixed vop rate, when it is at least 1.
+std::optional<int32_t> StatedRateOf(ByteSpan layer)
+{
+    CBitReader bits(layer);
+    ReadLayerStart(bits);
+    const auto rate = ReadFixedRate(bits);
+    return rate && *rate > 0 ? rate : std::nullopt;
+}
+
+// The seventh byte of the user data. Encoders put their name there, in text, which holds no rate.
 void ReadUserDataRate(ByteSpan userData, TZ_FRAME_INFO& frame)
 {
     constexpr size_t kRateOffset = 6;
     constexpr uint8_t kMaxRate = 100;
     constexpr uint8_t kSlowest = 255;
+    const auto isText = [](uint8_t byte) { return byte >= ' ' && byte <= '~'; };
     if (userData.size() <= kRateOffset ||
-        FindStartCode(Slice(userData, 0, kRateOffset + kPrefixSize)) != kNotFound) {
+        FindStartCode(Slice(userData, 0, kRateOffset + kPrefixSize)) != kNotFound ||
+        std::ranges::all_of(userData.first(kRateOffset + 1), isText)) {
         return;
     }
     const uint8_t rate = userData[kRateOffset];
@@ -176,8 +202,11 @@ bool CMPEG4ESParser::ParseCameraHeaders(ByteSpan headers, TZ_FRAME_INFO& frame)
     bool hasTime = false;
     for (ByteSpan unit = NextUnit(headers); !unit.empty(); unit = NextUnit(unit)) {
         const ByteSpan payload = unit.subspan(1);
-        if (unit[0] == Mpeg4::kFirstLayer) {
-            rateIsFinal |= ParsePrivateFrameRate(payload, frame);
+        if (unit[0] == Mpeg4::kFirstLayer && !rateIsFinal) {
+            // A layer that states a fixed rate is taken at its word.
+            const auto stated = StatedRateOf(payload);
+            frame.frameRate = stated.value_or(frame.frameRate);
+            rateIsFinal = stated || ParsePrivateFrameRate(payload, frame);
         } else if (unit[0] == Mpeg4::kUserData && !rateIsFinal) {
             ReadUserDataRate(payload, frame);
         } else if (unit[0] == Mpeg4::kGroup) {

@@ -43,7 +43,8 @@ public:
     static bool ParsePrivateFrameRate(ByteSpan layer, TZ_FRAME_INFO& frame);
 
     // What cameras put into the headers: the rate, from the layer or the user data, and hour, minute and
-    // second, from a group of VOPs. Reads all of `headers`; true when it found such a time.
+    // second, from a group of VOPs. A layer that states a fixed rate holds over both of the camera forms.
+    // Reads all of `headers`; true when it found such a time.
     static bool ParseCameraHeaders(ByteSpan headers, TZ_FRAME_INFO& frame);
 };
 

@@ -267,6 +267,9 @@ TEST(Mpeg4Parser, ReadsTheRatesThatCamerasState)
         {userData + "65", 25},
         {userData + "00 11", 25},
         {"00 00 01 B2 11 11 00 00 01 B6 10", 0},
+        {"00 00 01 B2 4C 61 76 63 35 39 2E 33 37", 0},  // "Lavc59.37", an encoder's name
+        // Xvid's layer states 30000 / 1001 by a fixed rate, which holds over the camera forms.
+        {"00 00 01 20 00 BC 04 06 C5 D4 C3 07 D3 04 04 0C 14 63" + userData + "0C", 29},
     };
     for (const auto& [hex, rate] : cases) {
         TZ_FRAME_INFO frame = {};

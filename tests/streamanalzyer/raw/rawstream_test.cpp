@@ -2,6 +2,7 @@
 
 #include "streamanalzyer/raw/rawmpeg4stream.h"
 #include "support/decoder.h"
+#include "support/files.h"
 #include "support/host.h"
 #include "support/nalwriter.h"
 #include "support/writers/raw.h"
@@ -147,6 +148,19 @@ TEST(RawMpeg4Stream, TakesTimeAndRateFromTheHeadersBeforeAVop)
     EXPECT_EQ((Numbers{key.hour, key.minute, key.second, key.timeStamp, key.frameRate, key.streamType}),
               (Numbers{10, 20, 30, 0, 12, TZ_STREAM_MPEG4}));
     EXPECT_EQ((Numbers{frames[1].info.frameRate, frames[1].info.hour}), (Numbers{12, 0}));
+}
+
+// Both are 25 frames a second, which Xvid's layer states and FFmpeg's leaves untold.
+TEST(RawMpeg4Stream, AnEncoderNameInTheUserDataIsNoRate)
+{
+    for (const char* name : {"es/xvid.m4v", "es/named.m4v"}) {
+        const Bytes stream = ReadData(name);
+        for (const size_t blockSize : {size_t{1}, size_t{188}, size_t{1400}, size_t{65536}}) {
+            const Frames frames = ParseStream(TZ_STREAM_MPEG4, stream, blockSize);
+            ASSERT_EQ(frames.size(), 9u) << name;  // the last one waits for a start code
+            EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameRate), Numbers(9, 25)) << name << " " << blockSize;
+        }
+    }
 }
 
 TEST(RawMpeg4Stream, DescribesAudioAndRejectsAFrameThatNoCodeFollows)
