@@ -17,6 +17,7 @@ constexpr size_t kLookAhead = kTsPacketSize + kHeaderSize;
 
 constexpr size_t kMaxPesHeaderSize = 9 + UINT8_MAX;
 constexpr int32_t kAudioExtRate = 16000;
+constexpr int32_t kMaxEstimatedRate = 100;
 
 constexpr CodePair kVideoCodecs[] = {{kTypeMpeg2Video, TZ_VIDEO_MPEG2},
                                      {kTypeMpeg4Video, TZ_VIDEO_MPEG4},
@@ -197,7 +198,9 @@ void CTSStream::EstimateRate(std::optional<uint32_t> decodeTime, ByteSpan next)
 {
     const auto nextTime = GetPesDecodeTime(ReadPesHeader(next).value_or(PesHeader{}));
     if (decodeTime && nextTime && static_cast<int32_t>(*decodeTime) < static_cast<int32_t>(*nextTime)) {
-        m_rateEstimate = static_cast<int32_t>(kPtsTicksPerSecond / (*nextTime - *decodeTime));
+        // A step of a few ticks is no picture's duration.
+        const auto rate = static_cast<int32_t>(kPtsTicksPerSecond / (*nextTime - *decodeTime));
+        m_rateEstimate = rate <= kMaxEstimatedRate ? rate : m_rateEstimate;
     }
 }
 
@@ -212,8 +215,12 @@ void CTSStream::CompleteVideo(Unit& unit, int32_t encodeType)
     }
     TZ_FRAME_INFO frame = m_esParser->DescribeVideo(unit.payload.View());
     frame.frameSeq = m_frameHelper.NextVideoSeq();
-    const bool estimated = frame.encodeType != TZ_VIDEO_MPEG2 && m_rateEstimate > 0;
-    frame.frameRate = estimated ? m_rateEstimate : kDefaultFrameRate;
+    // Until there is an estimate, the rate is the one that the stream states.
+    if (frame.encodeType == TZ_VIDEO_MPEG2) {
+        frame.frameRate = kDefaultFrameRate;
+    } else {
+        frame.frameRate = m_rateEstimate > 0 ? m_rateEstimate : RateOrDefault(frame.frameRate);
+    }
     m_frameHelper.ApplyKeyFrameInfo(frame);
     EmitFrame(unit, frame);
 }

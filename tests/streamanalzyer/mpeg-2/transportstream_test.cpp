@@ -57,6 +57,20 @@ TEST(TransportStream, EstimatesTheRateFromTheStepAfterAKeyFrame)
               (Values{25, 25}));
 }
 
+// A step of one tick after the key frame would say 90000 frames a second for its whole group.
+TEST(TransportStream, TakesTheRateThatTheLayerStatesUntilAStepIsPlausible)
+{
+    const Bytes key = FromHex(
+        "00 00 01 B0 03 00 00 01 B5 09 00 00 01 00 00 00 01 20 00 BC 04 06 C5 D4 C3 07 D3 04 04 0C 14 63 "
+        "00 00 01 B6 10 00");  // Xvid's headers, 30000 / 1001 by a fixed rate
+    const Bytes predicted = FromHex("00 00 01 B6 50 00");
+    const Frames frames =
+        Demux({{kMpeg4Type, kPid}}, Join({Unit(key, 3000), Unit(predicted, 3001), Unit(predicted, 6004),
+                                          Unit(FromHex("00 00 01 B6 10 00"), 9007), Unit(predicted, 12010)}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameSubType), (Values{0, 1, 1, 0, 1}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameRate), Values(5, 29));
+}
+
 TEST(TransportStream, DescribesAudioByItsStreamType)
 {
     const struct {
