@@ -39,7 +39,7 @@ m1v $(video 128x96 0.5 30) >small.m1v
 m4v $(video 128x96 0.8) -aspect 7:5 >small.m4v
 # Encoders that write their name into the user data, where some cameras write their rate: Xvid, and FFmpeg when
 # it is not bit-exact. Neither states a rate there.
-encode $(video 128x96 0.4) -c:v libxvid -g 5 -q:v 31 -f m4v xvid.m4v
+encode $(video 128x96 0.4 30000/1001) -c:v libxvid -g 5 -q:v 31 -f m4v xvid.m4v
 ffmpeg -nostdin -v error -y $(video 128x96 0.4) -c:v mpeg4 -g 5 -q:v 31 -threads 1 -f m4v named.m4v
 
 encode $(video 176x144 0.12) -c:v h263 -q:v 31 -f h263 qcif.h263

@@ -150,15 +150,18 @@ TEST(RawMpeg4Stream, TakesTimeAndRateFromTheHeadersBeforeAVop)
     EXPECT_EQ((Numbers{frames[1].info.frameRate, frames[1].info.hour}), (Numbers{12, 0}));
 }
 
-// Both are 25 frames a second, which Xvid's layer states and FFmpeg's leaves untold.
+// Xvid's layer states 30000 / 1001 by a fixed rate; FFmpeg's leaves its 25 untold.
 TEST(RawMpeg4Stream, AnEncoderNameInTheUserDataIsNoRate)
 {
-    for (const char* name : {"es/xvid.m4v", "es/named.m4v"}) {
+    const std::tuple<const char*, size_t, int32_t> cases[] = {{"es/xvid.m4v", 11, 29},
+                                                              {"es/named.m4v", 9, 25}};
+    for (const auto& [name, count, rate] : cases) {
         const Bytes stream = ReadData(name);
         for (const size_t blockSize : {size_t{1}, size_t{188}, size_t{1400}, size_t{65536}}) {
             const Frames frames = ParseStream(TZ_STREAM_MPEG4, stream, blockSize);
-            ASSERT_EQ(frames.size(), 9u) << name;  // the last one waits for a start code
-            EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameRate), Numbers(9, 25)) << name << " " << blockSize;
+            ASSERT_EQ(frames.size(), count) << name;  // the last one waits for a start code
+            EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameRate), Numbers(count, rate))
+                << name << " " << blockSize;
         }
     }
 }
