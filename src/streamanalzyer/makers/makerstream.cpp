@@ -65,9 +65,15 @@ void CMakerStream::ReadPayload(int32_t codec, TZ_FRAME_INFO& frame)
     if (!m_parser) {
         m_parser = codec == TZ_ENCODE_NONE ? CreateDetectedESParser(BodyOf(frame)) : CreateESParser(codec);
     }
-    if (m_parser) {
-        frame.encodeType = m_parser->GetEncodeType() == TZ_VIDEO_MPEG4 ? TZ_VIDEO_MPEG4 : TZ_VIDEO_H264_ALT;
-        m_parser->ParseFrameInfo(BodyOf(frame), frame);
+    if (!m_parser) {
+        return;
+    }
+    frame.encodeType = m_parser->GetEncodeType() == TZ_VIDEO_MPEG4 ? TZ_VIDEO_MPEG4 : TZ_VIDEO_H264_ALT;
+    if (m_parser->ParseFrameInfo(BodyOf(frame), frame) == CESParser::kParsed) {
+        m_layer = {frame.width, frame.height, frame.frameRate};
+    } else if (IsVideoIFrame(frame) && frame.width == 0) {
+        // An MPEG-4 writer may send its layer header with the first key frame alone.
+        std::tie(frame.width, frame.height, frame.frameRate) = m_layer;
     }
 }
 

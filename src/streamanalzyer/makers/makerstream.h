@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <tuple>
 
 #include "streamanalzyer/es/esparser.h"
 #include "streamanalzyer/framehelper.h"
@@ -89,6 +90,9 @@ private:
 
     // Chosen by the first frame that tells its codec, and never revised.
     std::unique_ptr<CESParser> m_parser;
+
+    // Width, height and rate of the last frame whose headers the parser could read them from.
+    std::tuple<int32_t, int32_t, int32_t> m_layer;
 };
 
 }  // namespace Korvane::Tessaro

@@ -67,11 +67,16 @@ bool CRawMPEG4Stream::ParseVideoFrame(CLogicData& data, size_t start, TZ_FRAME_I
 void CRawMPEG4Stream::ReadVideoHeaders(size_t vop, TZ_FRAME_INFO& frame)
 {
     const ByteSpan headers = Slice(BodyOf(frame), 0, vop);
-    if (m_parser.ParseFrameInfo(Slice(headers, 0, Mpeg4::kHeaderWindow), frame) == CESParser::kParsed) {
+    const bool hasLayer =
+        m_parser.ParseFrameInfo(Slice(headers, 0, Mpeg4::kHeaderWindow), frame) == CESParser::kParsed;
+    // A writer may send its layer header with the first key frame alone.
+    frame.frameRate = hasLayer ? frame.frameRate : m_rate;
+    CMPEG4ESParser::ParseCameraHeaders(headers, frame);
+    if (hasLayer) {
         m_width = frame.width;
         m_height = frame.height;
+        m_rate = frame.frameRate;
     }
-    CMPEG4ESParser::ParseCameraHeaders(headers, frame);
     frame.frameSubType = vop == kNotFound ? TZ_SUBTYPE_I : m_parser.GetFrameType(BodyOf(frame).subspan(vop));
     frame.width = m_width;
     frame.height = m_height;

@@ -37,6 +37,7 @@ private:
     // Of the last video object layer.
     int32_t m_width = 0;
     int32_t m_height = 0;
+    int32_t m_rate = 0;
 };
 
 // The stream inside the HB format: eight more bytes end an audio header, and anything may follow the payload.

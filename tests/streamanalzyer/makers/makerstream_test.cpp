@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "base/datetime.h"
+#include "streamanalzyer/es/mpeg4esparser.h"
 #include "support/files.h"
 #include "support/host.h"
 #include "support/writers/makers.h"
+#include "support/writers/raw.h"
 
 namespace Korvane::Tessaro::Test {
 namespace {
@@ -256,6 +258,29 @@ TEST_F(MakerStreams, DaliFollowsItsFileHeadersWhereverTheBlocksEnd)
         EXPECT_EQ(frames[2].body, m_key);
         EXPECT_EQ(DateOf(frames[2].info), TimeToDateTime(kMakerTime));
         EXPECT_EQ(DateOf(frames[3].info), TimeToDateTime(kMakerTime + 1));
+    }
+}
+
+// A writer may put the layer header in front of the first picture alone.
+TEST(Mpeg4Streams, AKeyFrameWithoutALayerTakesTheLastOne)
+{
+    Clip clip = LoadClip("es/xvid.m4v");  // 128 x 96 at 30000 / 1001 by a fixed rate
+    for (const size_t i : {5, 10}) {
+        Bytes& key = clip.at(i).bytes;
+        ASSERT_EQ(key[3], Mpeg4::kSequence);
+        key.erase(key.begin(), std::ranges::search(key, FromHex("00 00 01 B6")).begin());
+    }
+    const std::pair<int32_t, Sample (*)(const Clip&)> writers[] = {{TZ_STREAM_DALI, WriteDaliMpeg4},
+                                                                   {TZ_STREAM_MPEG4, WriteRawMpeg4}};
+    for (const auto& [streamType, write] : writers) {
+        const Frames frames = GoodFrames(ParseStream(streamType, write(clip).bytes), TZ_FRAME_VIDEO);
+        ASSERT_EQ(frames.size(), clip.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const Info& info = frames[i].info;
+            EXPECT_EQ((Values{info.frameSubType, info.width, info.height, info.frameRate}),
+                      (Values{clip[i].subType, 128, 96, 29}))
+                << streamType << " " << i;
+        }
     }
 }
 
