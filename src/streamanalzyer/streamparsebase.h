@@ -1,5 +1,6 @@
 #pragma once
 
+#include "streamanalzyer/damagerun.h"
 #include "streamanalzyer/streamcutter.h"
 
 namespace Korvane::Tessaro {
@@ -9,7 +10,8 @@ namespace Korvane::Tessaro {
 //     find a start code -> ParseFrameHeader -> CheckFrame -> (FindFrameEnd) -> OnFrameParsed -> go on behind
 //     it
 //
-// A frame that either step marks TZ_STATUS_BAD_FRAME is measured by FindFrameEnd and reported like any other.
+// A frame that either step marks TZ_STATUS_BAD_FRAME is measured by FindFrameEnd and reported like any other;
+// bad records of no kind, one behind the other, are reported together as one.
 // Codes are big-endian words.
 class CStreamParseBase : public CStreamCutter {
 public:
@@ -66,6 +68,7 @@ protected:
 
 private:
     bool DescribeFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& frame);
+    void ReportDamage(std::optional<TZ_FRAME_INFO> damage);
 
     uint32_t m_startCode = 0;
     int64_t m_examinedOffset = 0;  // no frame begins before this
@@ -74,6 +77,7 @@ private:
     TZ_FRAME_INFO m_badFrame{};
     int64_t m_badFrameOffset = -1;
     CSearchCursor m_endSearch;
+    CDamageRun m_damage;  // within a call
 };
 
 }  // namespace Korvane::Tessaro

@@ -91,8 +91,12 @@ ES_SLICE_INFO CH264ESParser::ParseSliceHeader(ByteSpan nal) const
     CShortHeaderReader bits(Slice(nal, 1));
     const H264::SliceStart start = H264::ReadSliceStart(bits);
     const H264::SlicePicture picture = H264::ReadSlicePicture(bits, m_layout);
-    return {MapCode(kFrameTypes, start.sliceType, TZ_SUBTYPE_NONE), start.firstMb, start.sliceType,
-            picture.frameNum, picture.structure};
+    return {MapCode(kFrameTypes, start.sliceType, TZ_SUBTYPE_NONE),
+            start.firstMb,
+            start.sliceType,
+            picture.frameNum,
+            picture.structure,
+            bits.Ok()};
 }
 
 int32_t CH264ESParser::GetFieldType(ByteSpan data) const

@@ -18,6 +18,7 @@ struct ES_SLICE_INFO {
     uint32_t sliceType = 0;  // as coded
     uint32_t frameNum = 0;
     int32_t pictureStructure = TZ_PICTURE_FRAME;
+    bool readable = true;  // false when the unit ends within these fields: then it begins no picture
 };
 
 enum class NalKind { kSlice, kSequenceHeader, kOther };

@@ -179,6 +179,7 @@ ES_SLICE_INFO CSvacESParser::ParseSliceHeader(ByteSpan nal) const
     slice.firstMb = bits.ReadUE();
     slice.sliceType = bits.ReadUE();
     slice.frameType = MapCode(kSliceTypes, slice.sliceType, TZ_SUBTYPE_NONE);
+    slice.readable = bits.Ok();
     return slice;
 }
 

@@ -9,6 +9,7 @@ size_t CRawNalStream::CutFrames(CLogicData& data)
     const auto findStartCode = [&data](size_t from) { return data.FindStartCode(from); };
     const auto hasUnit = [&] { return m_unit.start >= data.OffsetOf(0); };  // not when its bytes were dropped
     size_t prefix = 0;
+    m_damage.Clear();
     while ((prefix = m_search.Find(data, data.PositionOf(m_unit.lastNalHeader), findStartCode)) !=
            kNotFound) {
         const size_t nal = NalStart(data, prefix);
@@ -20,7 +21,24 @@ size_t CRawNalStream::CutFrames(CLogicData& data)
         m_unit.lastNal = data.OffsetOf(nal);
         m_unit.lastNalHeader = data.OffsetOf(prefix + kPrefixSize);
     }
+    EmitDamage(m_damage.Close(data));
     return hasUnit() ? data.PositionOf(m_unit.start) : data.SearchedUpTo(0);
+}
+
+void CRawNalStream::ReportDamage(CLogicData& data, int64_t start, size_t end)
+{
+    const size_t position = data.PositionOf(start);
+    TZ_FRAME_INFO frame{};
+    frame.valid = TZ_STATUS_BAD_FRAME;
+    frame.frameDataLen = static_cast<int32_t>(end - position);
+    EmitDamage(m_damage.Add(data, position, frame));
+}
+
+void CRawNalStream::EmitDamage(std::optional<TZ_FRAME_INFO> damage)
+{
+    if (damage) {
+        Emit(*damage);
+    }
 }
 
 void CRawNalStream::JudgeLastNal(CLogicData& data, size_t end)
@@ -30,11 +48,12 @@ void CRawNalStream::JudgeLastNal(CLogicData& data, size_t end)
     const NalKind kind = parser.KindOf(data.ByteAt(header));
     if (kind == NalKind::kSlice) {
         const ES_SLICE_INFO slice = parser.ParseSliceHeader(data.GetData(header, end - header));
-        if (slice.firstMb == 0) {
+        if (slice.readable && slice.firstMb == 0) {
             BeginPicture(data, slice);
         } else if (m_unit.structure == TZ_PICTURE_UNKNOWN) {
             // The rest of a picture whose start was lost, as when the stream is taken up in its middle or
-            // bytes were dropped: no frame, and the next unit begins behind it.
+            // bytes were dropped, or a slice too short to be one: damage, and the next unit begins behind it.
+            ReportDamage(data, m_unit.start, end);
             m_unit.start = data.OffsetOf(end);
         }
         return;
@@ -62,6 +81,7 @@ void CRawNalStream::EndUnit(CLogicData& data, int32_t status)
     if (m_unit.structure == TZ_PICTURE_UNKNOWN) {
         return;
     }
+    EmitDamage(m_damage.Close(data));
     const size_t start = data.PositionOf(m_unit.start);
     const size_t end = data.PositionOf(m_unit.lastNal);
     TZ_FRAME_INFO frame{};

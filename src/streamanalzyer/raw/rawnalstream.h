@@ -3,9 +3,10 @@
 //     [delimiter, parameter sets, SEI] slices of a frame | slices of a top field, slices of a bottom field
 //
 // It ends before the next NAL unit that is no slice, or before the first slice of another picture. A NAL unit
-// is judged when the start code behind it has arrived.
+// is judged when the start code behind it has arrived. Slices that begin no picture and join none are damage.
 #pragma once
 
+#include "streamanalzyer/damagerun.h"
 #include "streamanalzyer/es/h264esparser.h"
 #include "streamanalzyer/es/svacesparser.h"
 #include "streamanalzyer/framehelper.h"
@@ -31,11 +32,14 @@ private:
     void JudgeLastNal(CLogicData& data, size_t end);
     void BeginPicture(CLogicData& data, const ES_SLICE_INFO& slice);
     void EndUnit(CLogicData& data, int32_t status);
+    void ReportDamage(CLogicData& data, int64_t start, size_t end);
+    void EmitDamage(std::optional<TZ_FRAME_INFO> damage);
 
     PendingUnit m_unit;
     CSearchCursor m_search;
     ES_SPS_INFO m_sequence;
     CFrameHelper m_frameHelper;
+    CDamageRun m_damage;  // within a call
 };
 
 template <typename Parser, int32_t StreamType>

@@ -80,6 +80,41 @@ TEST(RawStream, DropsAFrameThatNeverEndsAndGoesOn)
     }
 }
 
+TEST(RawStream, ReportsARunOfStartCodesAsOneBadRecordForEachBlock)
+{
+    // Each start code opens a slice that is no picture: a header alone, or a slice whose first one is
+    // missing.
+    const struct {
+        int32_t streamType;
+        uint8_t sliceHeader;
+        Sample sample;
+    } cases[] = {
+        {TZ_STREAM_H264, 0x65, WriteRawNal(H264Clip())},
+        {TZ_STREAM_SVAC, 0xC8, WriteRawNal(SvacClip())},
+        {TZ_STREAM_H265, 0x26, WriteRawH265(LoadClip("es/small.h265"))},
+    };
+    constexpr size_t kCodes = 10000;
+    for (const auto& [streamType, sliceHeader, sample] : cases) {
+        Bytes run;
+        for (size_t i = 0; i < kCodes; ++i) {
+            run.insert(run.end(), {0, 0, 1, sliceHeader});
+        }
+        for (const size_t blockSize : {size_t{1}, size_t{188}, size_t{1400}, size_t{65536}}) {
+            SCOPED_TRACE(testing::Message() << streamType << ", blocks of " << blockSize);
+            const Frames frames = ParseStream(streamType, Join({run, sample.bytes}), blockSize);
+            const auto bad = std::ranges::partition_point(
+                frames, [](const Frame& frame) { return frame.info.valid == TZ_STATUS_BAD_FRAME; });
+            Bytes damage;
+            for (auto frame = frames.begin(); frame != bad; ++frame) {
+                damage.insert(damage.end(), frame->data.begin(), frame->data.end());
+            }
+            EXPECT_TRUE(damage == run);
+            EXPECT_LE(bad - frames.begin(), blockSize == 65536 ? 1 : run.size() / blockSize + 1);
+            EXPECT_TRUE(JoinBodies(Frames(bad, frames.end())) == JoinPictures(sample.video));
+        }
+    }
+}
+
 TEST(RawNalStream, PairsATopFieldWithThePictureBehindIt)
 {
     const SvacSequence sequence = {.fields = true};

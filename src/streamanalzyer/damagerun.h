@@ -1,0 +1,64 @@
+// Damage that lies next to the damage before it is reported in one record with it. A stretch of garbage that
+// looks like a frame every few bytes (a run of start codes, say) then costs one record and not one for every
+// few bytes, so the records that a block queues grow with the good frames it holds.
+#pragma once
+
+#include <optional>
+
+#include "base/frameinfo.h"
+#include "base/logicdata.h"
+
+namespace Korvane::Tessaro {
+
+class CDamageRun {
+public:
+    // A bad record that describes no frame, only bytes passed over, loses nothing when it joins another.
+    static bool IsDamage(const TZ_FRAME_INFO& frame)
+    {
+        return frame.valid == TZ_STATUS_BAD_FRAME && frame.frameType == TZ_FRAME_NONE;
+    }
+
+    // Adds the bad record of frameDataLen bytes at `start`. When it does not go on from the run, the run is
+    // answered, to be reported before anything else, and a new one begins with it.
+    std::optional<TZ_FRAME_INFO> Add(CLogicData& data, size_t start, const TZ_FRAME_INFO& frame)
+    {
+        const int64_t offset = data.OffsetOf(start);
+        const auto length = static_cast<size_t>(frame.frameDataLen);
+        if (m_offset >= 0 && offset == m_offset + m_frame.frameDataLen &&
+            length <= kMaxFrameSize - static_cast<size_t>(m_frame.frameDataLen)) {
+            m_frame.frameDataLen += frame.frameDataLen;
+            return std::nullopt;
+        }
+        std::optional<TZ_FRAME_INFO> closed = Close(data);
+        m_frame = frame;
+        m_offset = offset;
+        return closed;
+    }
+
+    // The run as one record to be reported now, pointing at its bytes, whose place the buffer is told; none
+    // when there is no run. The next one begins anew.
+    std::optional<TZ_FRAME_INFO> Close(CLogicData& data)
+    {
+        if (m_offset < 0) {
+            return std::nullopt;
+        }
+        const size_t start = data.PositionOf(m_offset);
+        const auto length = static_cast<size_t>(m_frame.frameDataLen);
+        m_offset = -1;
+        TZ_FRAME_INFO frame = m_frame;
+        frame.frameData = data.GetData(start, length).data();
+        frame.frameBody = frame.frameData;
+        frame.frameBodyLen = std::min(frame.frameBodyLen, frame.frameDataLen);
+        data.SetFrameOffsets(start, start, start + length);
+        return frame;
+    }
+
+    // Forgets a run whose bytes were dropped.
+    void Clear() { m_offset = -1; }
+
+private:
+    TZ_FRAME_INFO m_frame{};
+    int64_t m_offset = -1;
+};
+
+}  // namespace Korvane::Tessaro
