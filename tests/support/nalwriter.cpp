@@ -83,7 +83,8 @@ Bytes SvacHeaders(const SvacSequence& sequence)
     if (sequence.frameRate != 0) {
         sps.Bit(true).Bits(1, 32).Bits(sequence.frameRate, 32).Bit(true);
     }
-    return Join({NalUnit({0xDC}, sps), NalUnit({0xE0}, BitWriter().UE(0).UE(0))});
+    const Bytes header = sequence.longHeader ? NalUnit({0xDD, 0x80}, sps) : NalUnit({0xDC}, sps);
+    return Join({header, NalUnit({0xE0}, BitWriter().UE(0).UE(0))});
 }
 
 Bytes SvacSlice(const SliceFields& slice, const SvacSequence& sequence)

@@ -29,6 +29,7 @@ struct SvacSequence {
     uint32_t frameRate = 25;  // 0 leaves it unstated
     bool fields = false;
     bool scalable = false;
+    bool longHeader = false;  // the sequence header's NAL header has a second byte
 };
 
 // The sequence and picture parameter sets.

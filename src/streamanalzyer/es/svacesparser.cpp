@@ -69,6 +69,12 @@ FirstPicture FindSvacPictureNal(ByteSpan data)
     return picture;
 }
 
+// A sequence header's payload: the header byte's lowest bit says that a second header byte follows it.
+ByteSpan SequencePayload(ByteSpan nal)
+{
+    return Slice(nal, nal.empty() ? 0 : 1 + Bits(nal[0], 0, 1));
+}
+
 struct Sequence {
     int32_t width = 0;  // in whole macroblocks
     int32_t height = 0;
@@ -112,8 +118,7 @@ int32_t DisplayedHeight(const Sequence& sequence)
 
 void ParseSvacSps(ByteSpan nal, TZ_FRAME_INFO& frame)
 {
-    const size_t headerSize = 1 + Bits(nal[0], 0, 1);
-    if (const auto sequence = ReadSequence(Slice(nal, headerSize))) {
+    if (const auto sequence = ReadSequence(SequencePayload(nal))) {
         const int32_t scale = sequence->scalable ? 2 : 1;
         frame.width = sequence->width * scale;
         frame.height = DisplayedHeight(*sequence) * scale;
@@ -159,7 +164,7 @@ NalKind CSvacESParser::KindOf(uint8_t header) const
 
 ES_SPS_INFO CSvacESParser::ParseSPS(ByteSpan nal)
 {
-    const auto sequence = ReadSequence(Slice(nal, 1));
+    const auto sequence = ReadSequence(SequencePayload(nal));
     if (!sequence) {
         return {};
     }

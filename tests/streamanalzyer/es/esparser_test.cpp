@@ -284,6 +284,7 @@ TEST(SvacParser, ReportsTheDisplayedSizeWhereTheHeaderStandsInTheFrame)
         {{1920, 1088, 30}, {TZ_SUBTYPE_I, 1920, 1080, 30}},
         {{1280, 736, 0}, {TZ_SUBTYPE_I, 1280, 720, 25}},
         {{352, 288, 12, false, true}, {TZ_SUBTYPE_I, 704, 576, 12}},
+        {{.frameRate = 12, .longHeader = true}, {TZ_SUBTYPE_I, 352, 288, 12}},
     };
     CSvacESParser parser;
     for (const auto& [sequence, facts] : cases) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <ranges>
 
 #include "streamanalzyer/raw/rawmpeg4stream.h"
 #include "support/decoder.h"
@@ -44,6 +45,7 @@ TEST(RawStream, FindsItsFirstFrameBehindJunkAndAfterAClear)
     } cases[] = {
         {TZ_STREAM_H264, TZ_VIDEO_H264, 30, WriteRawNal(LoadClip("es/hd.h264"))},
         {TZ_STREAM_SVAC, TZ_VIDEO_SVAC, 12, WriteRawNal(SvacClip({.frameRate = 12}))},
+        {TZ_STREAM_SVAC, TZ_VIDEO_SVAC, 12, WriteRawNal(SvacClip({.frameRate = 12, .longHeader = true}))},
         {TZ_STREAM_H265, TZ_VIDEO_H265, 15, WriteRawH265(LoadClip("es/lists.h265"))},
         {TZ_STREAM_MPEG2, TZ_VIDEO_MPEG2, 30, WriteRawMpeg2(LoadClip("es/small.m2v"))},
         {TZ_STREAM_MPEG4, TZ_VIDEO_MPEG4, 25, WriteRawMpeg4(Mpeg4Clip())},
@@ -56,6 +58,13 @@ TEST(RawStream, FindsItsFirstFrameBehindJunkAndAfterAClear)
                 GoodFrames(host.Feed(Join({Filler(50), sample.bytes}), blockSize), TZ_FRAME_VIDEO);
             ASSERT_EQ(frames.size(), sample.video.size());
             EXPECT_TRUE(JoinBodies(frames) == JoinPictures(sample.video));
+            const auto source = [&](int32_t Picture::*field) {
+                return sample.video |
+                       std::views::transform([field](const Picture& picture) { return picture.*field; });
+            };
+            EXPECT_TRUE(
+                std::ranges::equal(Column(frames, &TZ_FRAME_INFO::frameSubType), source(&Picture::subType)));
+            EXPECT_TRUE(std::ranges::equal(Column(frames, &TZ_FRAME_INFO::width), source(&Picture::width)));
             const TZ_FRAME_INFO& last = frames.back().info;
             EXPECT_EQ((Numbers{last.streamType, last.encodeType, last.frameRate, last.deinterlace}),
                       (Numbers{streamType, encodeType, frameRate, TZ_DEINTERLACE_DEFAULT}));
