@@ -48,11 +48,15 @@ void CRawNalStream::JudgeLastNal(CLogicData& data, size_t end)
     const NalKind kind = parser.KindOf(data.ByteAt(header));
     if (kind == NalKind::kSlice) {
         const ES_SLICE_INFO slice = parser.ParseSliceHeader(data.GetData(header, end - header));
+        if (!slice.readable) {
+            // Too short to be a slice: no part of the picture before it.
+            EndUnit(data, TZ_STATUS_OK);
+        }
         if (slice.readable && slice.firstMb == 0) {
             BeginPicture(data, slice);
         } else if (m_unit.structure == TZ_PICTURE_UNKNOWN) {
-            // The rest of a picture whose start was lost, as when the stream is taken up in its middle or
-            // bytes were dropped, or a slice too short to be one: damage, and the next unit begins behind it.
+            // A slice too short to be one, or the rest of a picture whose start was lost, as when the stream
+            // is taken up in its middle or bytes were dropped: damage, and the next unit begins behind it.
             ReportDamage(data, m_unit.start, end);
             m_unit.start = data.OffsetOf(end);
         }

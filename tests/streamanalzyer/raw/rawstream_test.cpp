@@ -92,34 +92,47 @@ TEST(RawStream, DropsAFrameThatNeverEndsAndGoesOn)
 TEST(RawStream, ReportsARunOfStartCodesAsOneBadRecordForEachBlock)
 {
     // Each start code opens a slice that is no picture: a header alone, or a slice whose first one is
-    // missing.
+    // missing. Behind a picture, the latter would be the rest of it.
     const struct {
         int32_t streamType;
         uint8_t sliceHeader;
+        size_t picturesBefore;
         Sample sample;
     } cases[] = {
-        {TZ_STREAM_H264, 0x65, WriteRawNal(H264Clip())},
-        {TZ_STREAM_SVAC, 0xC8, WriteRawNal(SvacClip())},
-        {TZ_STREAM_H265, 0x26, WriteRawH265(LoadClip("es/small.h265"))},
+        {TZ_STREAM_H264, 0x65, 0, WriteRawNal(H264Clip())},
+        {TZ_STREAM_H264, 0x65, 1, WriteRawNal(H264Clip())},
+        {TZ_STREAM_SVAC, 0xC8, 1, WriteRawNal(SvacClip())},
+        {TZ_STREAM_H265, 0x26, 0, WriteRawH265(LoadClip("es/small.h265"))},
     };
     constexpr size_t kCodes = 10000;
-    for (const auto& [streamType, sliceHeader, sample] : cases) {
+    for (const auto& [streamType, sliceHeader, picturesBefore, sample] : cases) {
         Bytes run;
         for (size_t i = 0; i < kCodes; ++i) {
             run.insert(run.end(), {0, 0, 1, sliceHeader});
         }
+        const auto head =
+            sample.bytes.begin() +
+            std::ssize(JoinPictures(Clip(sample.video.begin(), sample.video.begin() + picturesBefore)));
+        const Bytes stream = Join({Bytes(sample.bytes.begin(), head), run, Bytes(head, sample.bytes.end())});
         for (const size_t blockSize : {size_t{1}, size_t{188}, size_t{1400}, size_t{65536}}) {
             SCOPED_TRACE(testing::Message() << streamType << ", blocks of " << blockSize);
-            const Frames frames = ParseStream(streamType, Join({run, sample.bytes}), blockSize);
-            const auto bad = std::ranges::partition_point(
-                frames, [](const Frame& frame) { return frame.info.valid == TZ_STATUS_BAD_FRAME; });
+            const Frames frames = ParseStream(streamType, stream, blockSize);
             Bytes damage;
-            for (auto frame = frames.begin(); frame != bad; ++frame) {
-                damage.insert(damage.end(), frame->data.begin(), frame->data.end());
+            Frames good;
+            for (const Frame& frame : frames) {
+                if (frame.info.valid == TZ_STATUS_BAD_FRAME) {
+                    damage.insert(damage.end(), frame.data.begin(), frame.data.end());
+                } else {
+                    good.push_back(frame);
+                }
             }
             EXPECT_TRUE(damage == run);
-            EXPECT_LE(bad - frames.begin(), blockSize == 65536 ? 1 : run.size() / blockSize + 1);
-            EXPECT_TRUE(JoinBodies(Frames(bad, frames.end())) == JoinPictures(sample.video));
+            // One record for each block that the run reaches into.
+            const size_t start = static_cast<size_t>(head - sample.bytes.begin());
+            const size_t blocks = (start + run.size() - 1) / blockSize - start / blockSize + 1;
+            EXPECT_LE(frames.size() - good.size(), blocks);
+            EXPECT_EQ(frames.at(picturesBefore).info.valid, TZ_STATUS_BAD_FRAME);
+            EXPECT_TRUE(JoinBodies(good) == JoinPictures(sample.video));
         }
     }
 }
