@@ -23,9 +23,10 @@ public:
     std::optional<TZ_FRAME_INFO> Add(CLogicData& data, size_t start, const TZ_FRAME_INFO& frame)
     {
         const int64_t offset = data.OffsetOf(start);
-        const auto length = static_cast<size_t>(frame.frameDataLen);
-        if (m_offset >= 0 && offset == m_offset + m_frame.frameDataLen &&
-            length <= kMaxFrameSize - static_cast<size_t>(m_frame.frameDataLen)) {
+        // No more than a frame may hold: a longer record could not be handed out.
+        const int64_t joined = int64_t{m_frame.frameDataLen} + frame.frameDataLen;
+        if (m_offset >= 0 && offset == m_offset + m_frame.frameDataLen && frame.frameDataLen >= 0 &&
+            joined <= static_cast<int64_t>(kMaxFrameSize)) {
             m_frame.frameDataLen += frame.frameDataLen;
             return std::nullopt;
         }

@@ -49,14 +49,15 @@ void CRawNalStream::JudgeLastNal(CLogicData& data, size_t end)
     if (kind == NalKind::kSlice) {
         const ES_SLICE_INFO slice = parser.ParseSliceHeader(data.GetData(header, end - header));
         if (!slice.readable) {
-            // Too short to be a slice: no part of the picture before it.
+            // Too short to be a slice: damage, and no part of the picture before it.
             EndUnit(data, TZ_STATUS_OK);
-        }
-        if (slice.readable && slice.firstMb == 0) {
+        } else if (slice.firstMb == 0) {
             BeginPicture(data, slice);
-        } else if (m_unit.structure == TZ_PICTURE_UNKNOWN) {
-            // A slice too short to be one, or the rest of a picture whose start was lost, as when the stream
-            // is taken up in its middle or bytes were dropped: damage, and the next unit begins behind it.
+            return;
+        }
+        if (m_unit.structure == TZ_PICTURE_UNKNOWN) {
+            // Or the rest of a picture whose start was lost, as when the stream is taken up in its middle or
+            // bytes were dropped: damage too, and the next unit begins behind it.
             ReportDamage(data, m_unit.start, end);
             m_unit.start = data.OffsetOf(end);
         }
