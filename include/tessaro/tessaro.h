@@ -459,7 +459,8 @@ TZ_C_API int32_t TZ_CALL TZ_CreateFileParserEx1(int32_t streamType, const char* 
                                                 void* user);
 
 /** As TZ_CreateFileParser, indexing only the length bytes from offset begin; the whole file when either is
- *  negative. The format is detected at the file's start, and offsets count from there. */
+ *  negative. The format is detected at the file's start, and offsets count from there. A slice of an MP4,
+ *  Matroska, ASF or IFV file indexes nothing, and TZ_GetLastError then gives TZ_ERR_FILE_TYPE_UNSUPPORTED. */
 TZ_C_API int32_t TZ_CALL TZ_CreateSliceParser(const char* path, TZ_IndexCallBack callback, void* user,
                                               int64_t begin, int64_t length);
 

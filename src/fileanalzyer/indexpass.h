@@ -40,11 +40,15 @@ private:
     CFrameCopyList m_rereadCopies;
 };
 
-// The base of the analyzers that walk a container themselves. A slice of such a file holds nothing to index.
+// The base of the analyzers that walk a container themselves. A slice of such a file lacks the headers and
+// tables that say where its frames are, so it cannot be indexed.
 class CContainerFile : public CIndexPass {
 public:
     Result ParseFile(const FilePtr& file, IIndexCallBack& sink) final;
-    Result ParseFileSegment(const FilePtr&, IIndexCallBack&, int64_t, int64_t) final { return TZ_SUCCESS; }
+    Result ParseFileSegment(const FilePtr&, IIndexCallBack&, int64_t, int64_t) final
+    {
+        return TZ_ERR_FILE_TYPE_UNSUPPORTED;
+    }
 
 protected:
     // The pass. When a read through `reader` has failed, it ends with TZ_ERR_FILE_READ whatever this says.

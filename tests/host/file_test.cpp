@@ -11,8 +11,12 @@
 
 #include "support/files.h"
 #include "support/host.h"
+#include "support/writers/asf.h"
 #include "support/writers/hikprivate.h"
+#include "support/writers/ifvfile.h"
 #include "support/writers/kvav.h"
+#include "support/writers/mkv.h"
+#include "support/writers/mp4.h"
 
 namespace Korvane::Tessaro::Test {
 namespace {
@@ -186,6 +190,20 @@ TEST(FileHandle, ASliceHasTrueOffsetsBeyondFourGibibytes)
         const FileHost nothing(file.Path(), {.slice = range});
         EXPECT_EQ(nothing.progress, Ints{100});
         EXPECT_EQ(nothing.result, TZ_SUCCESS);
+    }
+}
+
+// Their frames are found through headers and tables, which a slice lacks.
+TEST(FileHandle, ASliceOfAContainerThatListsItsFramesIsRefused)
+{
+    for (const Sample& sample :
+         {WriteMp4(H264Clip()), WriteMkv(H264Clip()), WriteAsf(H264Clip()), WriteIfvFile(H264Clip())}) {
+        const TempFile file(sample.bytes);
+        ASSERT_FALSE(FileHost(file.Path()).frames.empty());
+        const FileHost slice(file.Path(), {.slice = {{0, std::ssize(sample.bytes)}}});
+        EXPECT_TRUE(slice.frames.empty());
+        EXPECT_EQ(slice.progress, Ints{100});
+        EXPECT_EQ(slice.result, TZ_ERR_FILE_TYPE_UNSUPPORTED);
     }
 }
 
