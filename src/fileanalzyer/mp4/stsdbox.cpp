@@ -16,6 +16,8 @@ constexpr size_t kAudioEntrySize = 36;
 constexpr size_t kMinAvccSize = 15;
 constexpr size_t kMinHvccSize = 30;
 constexpr uint8_t kJpegObjectType = 0x6C;
+// MPEG-2 audio (ISO/IEC 13818-3) and MPEG-1 audio in an mp4a entry, which otherwise holds AAC.
+constexpr uint8_t kMpegAudioObjectTypes[] = {0x69, 0x6B};
 
 struct CodecFormats {
     int32_t encodeType;
@@ -153,12 +155,19 @@ void CStsdBox::ParseAudioEntry(CByteReader entry)
     m_bitsPerSample = entry.U16BE();
     m_sampleRate = entry.At(kSampleRateOffset).U16BE();
 
-    if (m_encodeType == TZ_AUDIO_AAC) {
-        // QuickTime has longer entries and wraps the box in another: the search finds it all the same.
-        const EsdsInfo esds = GetEsdsInfo(Mp4::FindBox(FourCC("esds"), entry.At(kAudioEntrySize).Rest()));
-        if (const auto config = ReadAacConfig(esds.decoderInfo)) {
-            m_codecHeader.assign(esds.decoderInfo.begin(), esds.decoderInfo.end());
-            m_channels = config->channelConfig;
+    if (m_encodeType != TZ_AUDIO_AAC) {
+        return;
+    }
+    // QuickTime has longer entries and wraps the box in another: the search finds it all the same.
+    const EsdsInfo esds = GetEsdsInfo(Mp4::FindBox(FourCC("esds"), entry.At(kAudioEntrySize).Rest()));
+    if (std::ranges::find(kMpegAudioObjectTypes, esds.objectType) != std::end(kMpegAudioObjectTypes)) {
+        m_encodeType = TZ_AUDIO_MP3;  // its frames carry their own headers
+    } else if (const auto config = ReadAacConfig(esds.decoderInfo)) {
+        m_codecHeader.assign(esds.decoderInfo.begin(), esds.decoderInfo.end());
+        m_channels = config->channelConfig;
+        // The entry's 16-bit whole hertz cannot hold 88.2 and 96 kHz; writers put 0, 1 or the low bits there.
+        if (const auto rate = AacSampleRate(config->frequencyIndex); rate && *rate > UINT16_MAX) {
+            m_sampleRate = *rate;
         }
     }
 }
