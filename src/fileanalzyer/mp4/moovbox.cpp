@@ -85,6 +85,11 @@ bool CMoovBox::LacksChunkOffsets() const
     return (m_video && m_video->LacksChunkOffsets()) || (m_audio && m_audio->LacksChunkOffsets());
 }
 
+uint32_t CMoovBox::GetSamplesDone() const
+{
+    return (m_video ? m_video->GetSamplesDone() : 0) + (m_audio ? m_audio->GetSamplesDone() : 0);
+}
+
 bool CMoovBox::GetNextFrame(FILE_INDEX_INFO& record)
 {
     if (m_video && m_audio && m_video->GetNextDecodeTimeMs() > m_audio->GetNextDecodeTimeMs()) {

@@ -18,6 +18,9 @@ public:
 
     bool LacksChunkOffsets() const;
 
+    // Of both tracks together.
+    uint32_t GetSamplesDone() const;
+
     // As CTrackBox::GetNextFrame, with the date. At equal times video comes first.
     bool GetNextFrame(FILE_INDEX_INFO& record);
 

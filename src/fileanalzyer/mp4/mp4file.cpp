@@ -52,11 +52,12 @@ Result CMP4File::IndexFile(CFileReader& reader, IIndexCallBack& sink)
         return result;
     }
     MEDIA_FILE_INFO info = m_movie.GetFileInfo();
-    if (info.frameCount != 0) {
-        info.fileLength = static_cast<uint32_t>(reader.Length());
-        sink.OnFileInfo(info);
-        BuildIndex(reader, sink, guard, info.frameCount);
+    if (info.frameCount == 0) {
+        return guard.GetResult();
     }
+    info.fileLength = static_cast<uint32_t>(reader.Length());
+    sink.OnFileInfo(info);
+    BuildIndex(reader, sink, guard, info.frameCount);
     return guard.GetResult();
 }
 
@@ -108,21 +109,23 @@ Result CMP4File::ParseMoov(CFileReader& reader, int64_t offset, CFrameGuard& gua
     return TZ_SUCCESS;
 }
 
-void CMP4File::BuildIndex(CFileReader& reader, IIndexCallBack& sink, CFrameGuard& guard, uint32_t frameCount)
+// `sampleCount` counts samples, and a frame may hold several.
+void CMP4File::BuildIndex(CFileReader& reader, IIndexCallBack& sink, CFrameGuard& guard, uint32_t sampleCount)
 {
     CSampleLoader loader(CSampleLoader::Order::kFile);
     bool loadFrames = true;
-    for (uint32_t i = 0; i < frameCount && !StopRequested() && !guard.Exhausted() && !reader.Failed(); ++i) {
+    for (uint32_t done = 0; done < sampleCount && !StopRequested() && !guard.Exhausted() && !reader.Failed();
+         done = m_movie.GetSamplesDone()) {
         FILE_INDEX_INFO record{};
         if (!m_movie.GetNextFrame(record)) {
-            TZ_LOG_WARN("FrameCount not correctly! expect %d, actually %d", static_cast<int>(frameCount),
-                        static_cast<int>(i + 1));
+            TZ_LOG_WARN("FrameCount not correctly! expect %d, actually %d", static_cast<int>(sampleCount),
+                        static_cast<int>(done + 1));
             return;
         }
         auto& [position, frame] = record;
         const CTrackBox& track = m_movie.TrackOf(frame);
         const int64_t offset = position.frameOffset;
-        const uint32_t size = track.GetSampleSize(frame.frameSeq);
+        const uint32_t size = track.GetFrameSize(frame);
         // An empty sample is no frame, and its offset is the key of the next one.
         if (size != 0 && guard.Admit(offset, size, CSampleLoader::GetPrefixLimit(track, frame))) {
             const bool read = loadFrames ? loader.LoadFrame(reader, track, offset, frame)
@@ -131,7 +134,7 @@ void CMP4File::BuildIndex(CFileReader& reader, IIndexCallBack& sink, CFrameGuard
                 loadFrames = false;
             }
         }
-        SetProgress(i, frameCount);
+        SetProgress(done, sampleCount);
     }
 }
 

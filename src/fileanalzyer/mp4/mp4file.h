@@ -19,7 +19,7 @@ private:
     Result IndexFile(CFileReader& reader, IIndexCallBack& sink) override;
     std::optional<int64_t> FindMoovBox(CFileReader& reader) const;
     Result ParseMoov(CFileReader& reader, int64_t offset, CFrameGuard& guard);
-    void BuildIndex(CFileReader& reader, IIndexCallBack& sink, CFrameGuard& guard, uint32_t frameCount);
+    void BuildIndex(CFileReader& reader, IIndexCallBack& sink, CFrameGuard& guard, uint32_t sampleCount);
 
     CMoovBox m_movie;
     CSampleLoader m_rereadLoader;

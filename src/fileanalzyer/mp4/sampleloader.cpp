@@ -65,7 +65,7 @@ bool CSampleLoader::MeasureFrame(CFileReader& file, const CTrackBox& track, int6
     if (NeedsParser(frame)) {
         return LoadVideo(file, track, offset, frame);
     }
-    const size_t size = track.GetSampleSize(frame.frameSeq);
+    const size_t size = track.GetFrameSize(frame);
     const bool ownSps = MayHaveOwnSps(frame) && HasSps(file.View(offset, std::min(size, kSpsWindow)));
     frame.frameDataLen = static_cast<int32_t>(size + (ownSps ? 0 : GetPrefixLimit(track, frame)));
     frame.frameBodyLen = frame.frameDataLen;
@@ -75,7 +75,7 @@ bool CSampleLoader::MeasureFrame(CFileReader& file, const CTrackBox& track, int6
 
 bool CSampleLoader::LoadAudio(CFileReader& file, const CTrackBox& track, int64_t offset, TZ_FRAME_INFO& frame)
 {
-    const size_t size = track.GetSampleSize(frame.frameSeq);
+    const size_t size = track.GetFrameSize(frame);
     m_audio.Clear();
     if (const auto config = ReadAacConfig(track.GetCodecHeader())) {
         m_audio.Append(MakeLowComplexityAdtsHeader(*config, size));
@@ -94,7 +94,7 @@ bool CSampleLoader::LoadVideo(CFileReader& file, const CTrackBox& track, int64_t
         m_video.Append(codecHeader);
     }
     m_video.Truncate(codecHeader.size());
-    const size_t size = track.GetSampleSize(frame.frameSeq);
+    const size_t size = track.GetFrameSize(frame);
     const MutableByteSpan sample = m_readsAhead ? ReadAhead(file, offset, size) : m_video.Extend(size);
     const bool read = m_readsAhead ? sample.size() == size : file.Read(offset, sample);
     if (!read) {

@@ -87,6 +87,9 @@ public:
     uint32_t GetCount() const { return m_count; }
     uint32_t GetMaxSize() const;
 
+    // The size of every sample; 0 when each has its own.
+    uint32_t GetFixedSize() const { return m_fixedSize; }
+
     // For a number from 1 to the count.
     uint32_t GetSize(uint32_t sampleNo) const
     {

@@ -21,6 +21,12 @@ constexpr CodePair kTrackKinds[] = {{FourCC("vide"), Mp4::kVideoTrack},
 // Beyond the end of any file, and far enough from wrapping for all the samples of a chunk.
 constexpr uint64_t kNowhere = INT64_MAX;
 
+// Up to eight channels of 32 bits; an IMA ADPCM packet of 34 bytes is a frame of its own.
+constexpr uint32_t kMaxGroupedSampleSize = 32;
+// Of a longer chunk, a frame takes this many samples: a file written as one chunk still gives frames of a
+// size a host can handle, with times of their own.
+constexpr uint32_t kMaxGroupedSamples = 1024;
+
 // Moves `bytes` to the box; they stay when there is none.
 bool SeekBox(const char (&type)[5], ByteSpan& bytes)
 {
@@ -66,6 +72,9 @@ bool CTrackBox::Parse(ByteSpan trak)
             std::min<uint64_t>({m_stts->GetTotalSamples(), m_stsz->GetCount(), INT32_MAX}));
     }
     m_nextSync = m_stss ? m_stss->Next() : 0;
+    const uint32_t fixedSize = m_stsz ? m_stsz->GetFixedSize() : 0;
+    m_groupsSamples = m_trackKind == Mp4::kAudioTrack && fixedSize != 0 &&
+                      fixedSize <= kMaxGroupedSampleSize && GetCodecHeader().empty();
     return true;
 }
 
@@ -116,6 +125,9 @@ void CTrackBox::ParseSampleTables(ByteSpan bytes)
 
 uint64_t CTrackBox::GetMaxFrameSize() const
 {
+    if (m_groupsSamples) {
+        return uint64_t{m_stsz->GetFixedSize()} * std::min(m_sampleCount, kMaxGroupedSamples);
+    }
     const uint64_t prefixSize = m_trackKind == Mp4::kVideoTrack ? GetCodecHeader().size() : kAdtsHeaderSize;
     return prefixSize + (m_stsz ? m_stsz->GetMaxSize() : 0);
 }
@@ -142,7 +154,9 @@ bool CTrackBox::GetNextFrame(FILE_INDEX_INFO& record)
     if (!HasRequiredBoxes() || m_sampleNo > m_sampleCount) {
         return false;
     }
-    record.position.frameOffset = PlaceSample(m_stsz->GetSize(m_sampleNo));
+    const uint32_t size = m_stsz->GetSize(m_sampleNo);
+    uint32_t count = m_groupsSamples ? std::min(m_sampleCount - m_sampleNo + 1, kMaxGroupedSamples) : 1;
+    record.position.frameOffset = PlaceSamples(count, size);
     record.position.bodyOffset = record.position.frameOffset;
 
     TZ_FRAME_INFO& frame = record.frame;
@@ -155,22 +169,30 @@ bool CTrackBox::GetNextFrame(FILE_INDEX_INFO& record)
     } else {
         frame.frameType = TZ_FRAME_AUDIO;
     }
-    // Signed, for the writers that let time step back.
-    m_decodeTime += static_cast<int32_t>(m_stts->Next());
-    ++m_sampleNo;
+    if (m_groupsSamples) {
+        frame.frameDataLen = static_cast<int32_t>(count * size);
+        frame.frameBodyLen = frame.frameDataLen;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        // Signed, for the writers that let time step back.
+        m_decodeTime += static_cast<int32_t>(m_stts->Next());
+    }
+    m_sampleNo += count;
     return true;
 }
 
-// A chunk holds at least one sample, and without an stsc box just that.
-int64_t CTrackBox::PlaceSample(uint32_t size)
+// A chunk holds at least one sample, and without an stsc box just that. Places up to `count` samples of
+// `size` bytes, no more than are left in the chunk, and gives how many.
+int64_t CTrackBox::PlaceSamples(uint32_t& count, uint32_t size)
 {
     if (m_samplesLeftInChunk == 0) {
         m_samplesLeftInChunk = std::max(m_stsc ? m_stsc->Next() : 0, 1);
         m_chunkPos = std::min(m_stco->GetCurItem().value_or(kNowhere), kNowhere);
     }
+    count = std::min(count, static_cast<uint32_t>(m_samplesLeftInChunk));
     const uint64_t offset = std::min(m_chunkPos, kNowhere);
-    m_chunkPos += size;
-    --m_samplesLeftInChunk;
+    m_chunkPos += uint64_t{count} * size;
+    m_samplesLeftInChunk -= static_cast<int32_t>(count);
     return static_cast<int64_t>(offset);
 }
 

@@ -18,11 +18,15 @@ public:
     uint32_t GetSampleCount() const { return m_sampleCount; }
     ByteSpan GetCodecHeader() const { return m_stsd ? m_stsd->GetCodecHeader() : ByteSpan(); }
 
-    // For a sample that the walk has delivered.
-    uint32_t GetSampleSize(int32_t sampleNo) const
+    // For a frame that the walk has delivered. A frame of grouped samples keeps its length in the record.
+    uint32_t GetFrameSize(const TZ_FRAME_INFO& frame) const
     {
-        return m_stsz->GetSize(static_cast<uint32_t>(sampleNo));
+        return m_groupsSamples ? static_cast<uint32_t>(std::max(frame.frameDataLen, 0))
+                               : m_stsz->GetSize(static_cast<uint32_t>(frame.frameSeq));
     }
+
+    // The samples that the walk has delivered.
+    uint32_t GetSamplesDone() const { return m_sampleNo - 1; }
 
     // The largest sample, with room for the codec header or the ADTS header.
     uint64_t GetMaxFrameSize() const;
@@ -33,14 +37,15 @@ public:
     uint64_t GetNextDecodeTimeMs() const;
 
     // Fills a zeroed record but for its date and its bytes; false when no sample is left. The offset may lie
-    // outside the file, and does for a sample whose chunk has none.
+    // outside the file, and does for a sample whose chunk has none. A frame of grouped samples is numbered by
+    // its first.
     bool GetNextFrame(FILE_INDEX_INFO& record);
 
 private:
     void ParseMedia(ByteSpan bytes);
     void ParseSampleTables(ByteSpan bytes);
     bool HasRequiredBoxes() const;
-    int64_t PlaceSample(uint32_t size);
+    int64_t PlaceSamples(uint32_t& count, uint32_t size);
     void DescribePicture(TZ_FRAME_INFO& frame);
     int32_t RateOfNext(uint32_t count, int32_t fallback) const;
 
@@ -53,6 +58,9 @@ private:
     std::optional<CStssBox> m_stss;
     std::optional<CStszBox> m_stsz;
     std::optional<CStscBox> m_stsc;
+    // Uncompressed and G.711 sound has samples of a few bytes, one for each instant: a frame is a run of
+    // them within a chunk.
+    bool m_groupsSamples = false;
 
     // Of the next sample.
     uint32_t m_sampleNo = 1;

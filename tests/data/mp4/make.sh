@@ -26,6 +26,17 @@ encode $(video 96x64 0.32) -c:v mpeg4 -g 1 -q:v 31 intra-mpeg4.mp4
 encode $(video 96x64 3 5) $x264 -g 10 -bf 0 -video_track_timescale 2000000000 -movie_timescale 2000000000 \
     $dated long.mp4
 
+# Sound alone, or with pictures: samples of a few bytes, MP3 in an mp4a entry, AAC at a rate beyond 16 bits.
+encode $(tone 0.3) -c:a pcm_mulaw mulaw.mov
+encode $(video 96x64 0.32) $(tone 0.32) -c:v libx264 -crf 38 -g 8 -c:a pcm_s16le pcm.mov
+encode $(tone 0.3 22050) -c:a libmp3lame -b:a 32k mp3.mp4
+encode $(tone 0.1 96000) -c:a aac -b:a 24k aac96k.mp4
+encode $(tone 0.1 96000) -c:a aac -b:a 24k aac96k.mov
+gst-launch-1.0 -q audiotestsrc num-buffers=8 samplesperbuffer=256 ! audio/x-raw,rate=8000,channels=1 ! alawenc ! \
+    qtmux ! filesink location=alaw-gst.mov
+gst-launch-1.0 -q audiotestsrc num-buffers=10 samplesperbuffer=1152 ! audio/x-raw,rate=22050,channels=1 ! \
+    lamemp3enc bitrate=32 ! mpegaudioparse ! mp4mux ! filesink location=mp3-gst.mp4
+
 for file in *.mp4 *.mov; do
     list_pictures "$file"
     sizes=$(ffprobe -v error -select_streams a:0 -show_entries packet=size -of csv=p=0 "$file" | tr -d , | xargs)

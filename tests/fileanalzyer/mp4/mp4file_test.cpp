@@ -4,6 +4,7 @@
 
 #include "base/datetime.h"
 #include "hestra/log.h"
+#include "streamanalzyer/adts.h"
 #include "support/decoder.h"
 #include "support/files.h"
 #include "support/host.h"
@@ -122,6 +123,71 @@ TEST(Mp4File, FramesDecodeAsTheFileDoes)
     EXPECT_EQ(DecodePictures(wide.bytes, "mov"), DecodePictures(JoinPictures(wide.video), "h264"));
 }
 
+struct RealSound {
+    const char* name;
+    int32_t encodeType;
+    int32_t samplesPerSec;
+    std::optional<int32_t> channels;
+    size_t prefixSize;  // an ADTS header
+    const char* demuxer;
+};
+
+// Samples of a few bytes come a chunk, or 1024 samples of it, at a time.
+constexpr RealSound kRealSounds[] = {
+    {"mulaw.mov", TZ_ENCODE_NONE, 8000, 1, 0, "mulaw -ar 8000"},
+    {"pcm.mov", TZ_ENCODE_NONE, 8000, 1, 0, "s16le -ar 8000"},  // with pictures between the chunks
+    {"alaw-gst.mov", TZ_AUDIO_G711A, 8000, 1, 0, "alaw -ar 8000"},
+    // The entry states two channels for mono, as the format's template has it; each frame says one.
+    {"mp3.mp4", TZ_AUDIO_MP3, 22050, std::nullopt, 0, "mp3"},
+    {"mp3-gst.mp4", TZ_AUDIO_MP3, 22050, 1, 0, "mp3"},
+    {"aac96k.mp4", TZ_AUDIO_AAC, 96000, 1, kAdtsHeaderSize, "aac"},
+    {"aac96k.mov", TZ_AUDIO_AAC, 96000, 1, kAdtsHeaderSize, "aac"},
+};
+
+TEST(Mp4File, IndexesSoundAsFfprobeCountsIt)
+{
+    for (const RealSound& real : kRealSounds) {
+        const std::string name = std::string("mp4/") + real.name;
+        SCOPED_TRACE(name);
+        const Bytes bytes = ReadData(name);
+        const Indexed file(bytes);
+        EXPECT_EQ(file.host.result, TZ_SUCCESS);
+        const Frames sounds = GoodFrames(file.host.frames, TZ_FRAME_AUDIO);
+        Numbers lengths = ReadNumbers(DataPath(name + ".sounds"));
+        std::ranges::for_each(lengths, [&](int32_t& size) { size += static_cast<int32_t>(real.prefixSize); });
+        EXPECT_EQ(Column(sounds, &TZ_FRAME_INFO::frameBodyLen), lengths);
+        for (const Frame& sound : sounds) {
+            EXPECT_EQ(std::tie(sound.info.encodeType, sound.info.samplesPerSec),
+                      std::tie(real.encodeType, real.samplesPerSec));
+            EXPECT_EQ(sound.info.channels, real.channels.value_or(sound.info.channels));
+        }
+        EXPECT_EQ(file.host.RereadAll(), file.host.frames);
+        if (CanDecode()) {
+            EXPECT_TRUE(DecodeSamples(JoinBodies(sounds), real.demuxer) ==
+                        DecodeSamples(bytes, "mov -ignore_editlist 1"));
+        }
+    }
+}
+
+TEST(Mp4File, GroupsSamplesOfAFewBytesWithinTheirChunks)
+{
+    Mp4Track sound = Track(3000, "soun");
+    sound.timescale = 8000;
+    sound.times = {{3000, 1}};
+    sound.fixedSize = 2;
+    sound.chunkRuns = {{{1, 100}, {3, 2700}}};  // 100, 100 and 2700 samples
+    sound.chunkOffsets = {{100, 400, 2000}};
+    const Indexed file(Join({Mp4Box("mdat", Filler(8000)), Mp4MovieBox({sound})}));
+
+    EXPECT_EQ(file.Offsets(), Numbers({100, 400, 2000, 4048, 6096}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameBodyLen), Numbers({200, 200, 2048, 2048, 1304}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameSeq), Numbers({1, 101, 201, 1225, 2249}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::timeStamp), Numbers({0, 12, 25, 153, 281}));
+    EXPECT_EQ(file.host.progress, Numbers({0, 0, 3, 6, 40, 100}));
+    EXPECT_EQ(file.host.fileInfo.value().audioCount, 3000u) << "as the tables state";
+    EXPECT_EQ(file.host.RereadAll(), file.host.frames);
+}
+
 TEST(Mp4File, SummarisesAndDatesTheMovieInEitherVersion)
 {
     const Bytes bytes = ReadData("mp4/h264.mp4");
@@ -152,6 +218,8 @@ TEST(Mp4File, MergesTheFirstTrackOfEachKindByTime)
     Mp4Track audio = Track(3, "soun");
     audio.timescale = 8000;
     audio.times = {{3, 640}};
+    audio.fixedSize = 0;  // samples of one size are taken a chunk at a time
+    audio.sizes = {10, 10, 10};
     audio.chunkOffsets = {{500}};
     const Indexed file(Movie({Track(9, "hint"), audio, Track(3), Track(9), Track(9, "soun")}));
 
