@@ -12,6 +12,14 @@ constexpr size_t kPresentationSize = 76;
 
 bool CMoovBox::Parse(ByteSpan moov)
 {
+    // A walk, not a search: the type may occur in any box's data.
+    for (ByteSpan box = Slice(moov, Mp4::kBoxHeaderSize); box.size() >= Mp4::kBoxHeaderSize && !m_fragmented;
+         box = Mp4::After(box)) {
+        m_fragmented = Mp4::TypeOf(box) == FourCC("mvex");
+        if (Mp4::SizeOf(box) < Mp4::kBoxHeaderSize) {
+            break;
+        }
+    }
     const ByteSpan mvhd = Mp4::FindBox(FourCC("mvhd"), Slice(moov, Mp4::kBoxHeaderSize));
     if (mvhd.empty()) {
         TZ_LOG_WARN("No mvhd Box! \n");

@@ -1,6 +1,6 @@
 // The movie: its first video and its first audio track, merged by decode time.
 //
-//     moov: mvhd (the times, 76 bytes, the next track ID), trak, trak, ...
+//     moov: mvhd (the times, 76 bytes, the next track ID), trak, trak, ... [mvex when fragments follow]
 #pragma once
 
 #include "base/datetime.h"
@@ -17,6 +17,9 @@ public:
     MEDIA_FILE_INFO GetFileInfo() const;
 
     bool LacksChunkOffsets() const;
+
+    // Its samples are described in movie fragments, which follow it.
+    bool IsFragmented() const { return m_fragmented; }
 
     // Of both tracks together.
     uint32_t GetSamplesDone() const;
@@ -38,6 +41,7 @@ private:
 
     Mp4::TimeHeader m_times;
     uint32_t m_tracksToFind = 0;
+    bool m_fragmented = false;
     std::optional<CTrackBox> m_video;
     std::optional<CTrackBox> m_audio;
 

@@ -53,7 +53,7 @@ Result CMP4File::IndexFile(CFileReader& reader, IIndexCallBack& sink)
     }
     MEDIA_FILE_INFO info = m_movie.GetFileInfo();
     if (info.frameCount == 0) {
-        return guard.GetResult();
+        return m_movie.IsFragmented() ? TZ_ERR_FILE_TYPE_UNSUPPORTED : guard.GetResult();
     }
     info.fileLength = static_cast<uint32_t>(reader.Length());
     sink.OnFileInfo(info);

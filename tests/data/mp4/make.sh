@@ -37,6 +37,11 @@ gst-launch-1.0 -q audiotestsrc num-buffers=8 samplesperbuffer=256 ! audio/x-raw,
 gst-launch-1.0 -q audiotestsrc num-buffers=10 samplesperbuffer=1152 ! audio/x-raw,rate=22050,channels=1 ! \
     lamemp3enc bitrate=32 ! mpegaudioparse ! mp4mux ! filesink location=mp3-gst.mp4
 
+# Movie fragments, which are not indexed.
+encode $(video 96x64 0.32) $x264 -g 4 -movflags frag_keyframe+empty_moov fragmented.mp4
+gst-launch-1.0 -q videotestsrc num-buffers=8 ! video/x-raw,width=96,height=64,framerate=25/1 ! \
+    x264enc key-int-max=4 ! h264parse ! mp4mux fragment-duration=100 ! filesink location=fragmented-gst.mp4
+
 for file in *.mp4 *.mov; do
     list_pictures "$file"
     sizes=$(ffprobe -v error -select_streams a:0 -show_entries packet=size -of csv=p=0 "$file" | tr -d , | xargs)
