@@ -36,6 +36,25 @@ uint64_t TopLevelSizeOf(ByteSpan box)
     return large ? CByteReader(box).At(Mp4::kBoxHeaderSize).U64BE() : Mp4::SizeOf(box);
 }
 
+// Whether a movie fragment follows among the top-level boxes from `position` on.
+bool FindsFragment(CFileReader& reader, int64_t position)
+{
+    for (;;) {
+        const ByteSpan box = reader.View(position, Mp4::kBoxHeaderSize + sizeof(uint64_t));
+        if (box.size() < Mp4::kBoxHeaderSize) {
+            return false;
+        }
+        if (Mp4::TypeOf(box) == FourCC("moof")) {
+            return true;
+        }
+        const uint64_t size = TopLevelSizeOf(box);
+        if (size < Mp4::kBoxHeaderSize || !reader.Contains(position, size)) {
+            return false;
+        }
+        position += static_cast<int64_t>(size);
+    }
+}
+
 }  // namespace
 
 Result CMP4File::IndexFile(CFileReader& reader, IIndexCallBack& sink)
@@ -51,13 +70,18 @@ Result CMP4File::IndexFile(CFileReader& reader, IIndexCallBack& sink)
         TZ_LOG_ERROR("ParseMoov Failed \n");
         return result;
     }
-    MEDIA_FILE_INFO info = m_movie.GetFileInfo();
-    if (info.frameCount == 0) {
-        return m_movie.IsFragmented() ? TZ_ERR_FILE_TYPE_UNSUPPORTED : guard.GetResult();
+    // The samples in movie fragments are not read. Those that the movie box lists are indexed all the same,
+    // and the pass says that it has not seen all.
+    const int64_t moovEnd = *moovOffset + Mp4::SizeOf(reader.View(*moovOffset, Mp4::kBoxHeaderSize));
+    if (m_movie.IsFragmented() && FindsFragment(reader, moovEnd)) {
+        guard.NoteResult(TZ_ERR_FILE_TYPE_UNSUPPORTED);
     }
-    info.fileLength = static_cast<uint32_t>(reader.Length());
-    sink.OnFileInfo(info);
-    BuildIndex(reader, sink, guard, info.frameCount);
+    MEDIA_FILE_INFO info = m_movie.GetFileInfo();
+    if (info.frameCount != 0) {
+        info.fileLength = static_cast<uint32_t>(reader.Length());
+        sink.OnFileInfo(info);
+        BuildIndex(reader, sink, guard, info.frameCount);
+    }
     return guard.GetResult();
 }
 

@@ -39,6 +39,7 @@ gst-launch-1.0 -q audiotestsrc num-buffers=10 samplesperbuffer=1152 ! audio/x-ra
 
 # Movie fragments, which are not indexed.
 encode $(video 96x64 0.32) $x264 -g 4 -movflags frag_keyframe+empty_moov fragmented.mp4
+encode $(video 96x64 0.32) $x264 -g 4 -movflags frag_keyframe fragmented-listed.mp4  # the first 4 in the movie box
 gst-launch-1.0 -q videotestsrc num-buffers=8 ! video/x-raw,width=96,height=64,framerate=25/1 ! \
     x264enc key-int-max=4 ! h264parse ! mp4mux fragment-duration=100 ! filesink location=fragmented-gst.mp4
 
