@@ -1,5 +1,7 @@
 #include "fileanalzyer/mp4/stsdbox.h"
 
+#include <bit>
+
 #include "hestra/logging.h"
 #include "streamanalzyer/adts.h"
 #include "streamanalzyer/decoderconfig.h"
@@ -13,6 +15,11 @@ constexpr size_t kVideoEntrySize = 86;
 constexpr size_t kChannelsOffset = 24;
 constexpr size_t kSampleRateOffset = 32;
 constexpr size_t kAudioEntrySize = 36;
+constexpr size_t kSoundVersionOffset = 16;
+constexpr uint16_t kSoundVersion2 = 2;
+constexpr size_t kVersion2RateOffset = 40;
+constexpr size_t kVersion2ChannelsOffset = 48;
+constexpr size_t kVersion2BitsOffset = 56;
 constexpr size_t kMinAvccSize = 15;
 constexpr size_t kMinHvccSize = 30;
 constexpr uint8_t kJpegObjectType = 0x6C;
@@ -154,6 +161,17 @@ void CStsdBox::ParseAudioEntry(CByteReader entry)
     m_channels = entry.At(kChannelsOffset).U16BE();
     m_bitsPerSample = entry.U16BE();
     m_sampleRate = entry.At(kSampleRateOffset).U16BE();
+    if (entry.At(kSoundVersionOffset).U16BE() == kSoundVersion2) {
+        // QuickTime's later entry keeps fixed values in the fields above and states the rate as a double.
+        const double rate = std::bit_cast<double>(entry.At(kVersion2RateOffset).U64BE());
+        m_sampleRate = rate >= 0 && rate <= INT32_MAX ? static_cast<int32_t>(rate) : 0;
+        m_channels =
+            static_cast<int32_t>(std::min<uint32_t>(entry.At(kVersion2ChannelsOffset).U32BE(), INT32_MAX));
+        // Compressed sound has 0 there, and keeps the 16 above as older entries have it.
+        if (const uint32_t bits = entry.At(kVersion2BitsOffset).U32BE(); bits != 0) {
+            m_bitsPerSample = static_cast<int32_t>(std::min<uint32_t>(bits, INT32_MAX));
+        }
+    }
 
     if (m_encodeType != TZ_AUDIO_AAC) {
         return;

@@ -2,6 +2,7 @@
 //
 //     video entry  4 format    32 width, height (16 bits each)                           86 further boxes
 //     audio entry  4 format    24 channels, sample size (16 bits each)    32 rate (16.16)    36 further boxes
+//     QuickTime's version 2 (16 version)    40 rate (a double)    48 channels    56 bits (32 bits each)
 //
 // One of the further boxes holds the codec's configuration: esds, avcC or hvcC.
 #pragma once

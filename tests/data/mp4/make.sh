@@ -32,6 +32,7 @@ encode $(video 96x64 0.32) $(tone 0.32) -c:v libx264 -crf 38 -g 8 -c:a pcm_s16le
 encode $(tone 0.3 22050) -c:a libmp3lame -b:a 32k mp3.mp4
 encode $(tone 0.1 96000) -c:a aac -b:a 24k aac96k.mp4
 encode $(tone 0.1 96000) -c:a aac -b:a 24k aac96k.mov
+encode $(tone 0.03 96000) -c:a pcm_s16le pcm96k.mov
 gst-launch-1.0 -q audiotestsrc num-buffers=8 samplesperbuffer=256 ! audio/x-raw,rate=8000,channels=1 ! alawenc ! \
     qtmux ! filesink location=alaw-gst.mov
 gst-launch-1.0 -q audiotestsrc num-buffers=10 samplesperbuffer=1152 ! audio/x-raw,rate=22050,channels=1 ! \

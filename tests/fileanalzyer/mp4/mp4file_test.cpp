@@ -136,6 +136,7 @@ struct RealSound {
 constexpr RealSound kRealSounds[] = {
     {"mulaw.mov", TZ_ENCODE_NONE, 8000, 1, 0, "mulaw -ar 8000"},
     {"pcm.mov", TZ_ENCODE_NONE, 8000, 1, 0, "s16le -ar 8000"},  // with pictures between the chunks
+    {"pcm96k.mov", TZ_ENCODE_NONE, 96000, 1, 0, "s16le -ar 96000"},
     {"alaw-gst.mov", TZ_AUDIO_G711A, 8000, 1, 0, "alaw -ar 8000"},
     // The entry states two channels for mono, as the format's template has it; each frame says one.
     {"mp3.mp4", TZ_AUDIO_MP3, 22050, std::nullopt, 0, "mp3"},
