@@ -242,6 +242,8 @@ TEST(Mp4File, KeepsTheFirstFrameAtAnOffsetThatTwoTracksClaim)
     Mp4Track audio = Track(3, "soun");
     audio.timescale = 8000;
     audio.times = {{3, 640}};
+    audio.fixedSize = 0;  // samples of one size are taken a chunk at a time
+    audio.sizes = {10, 10, 10};
     audio.chunkOffsets = {{110}};  // the second picture
     const Indexed file(Movie({Track(3), audio}));
     EXPECT_EQ(file.Offsets(), Numbers({100, 110, 120, 130}));
