@@ -1,7 +1,5 @@
 #include "streamanalzyer/startcodeevidence.h"
 
-#include <algorithm>
-
 #include "base/frameinfo.h"
 
 namespace Korvane::Tessaro {
@@ -17,12 +15,15 @@ constexpr uint8_t kMpeg2Extension = 0xB5;
 constexpr uint8_t kMpeg2Group = 0xB8;
 constexpr uint64_t kSuccessionsNeeded = 10;
 
-constexpr uint8_t kPackStart = 0xBA;
+// No NAL-unit header has its first bit set: H.264 and H.265 forbid it, and SVAC's header keeps it too. The
+// sequence and picture extensions of MPEG video and every systems code (packs, PES packets) have it, and they
+// are what tells those streams apart, whose numbered slices and packed NAL units would pass the tests of the
+// NAL-unit codecs.
+constexpr uint8_t kForbiddenNalBit = 0x80;
 
-// As NAL-unit headers these would have the first bit set, which H.264 and H.265 forbid. They begin MPEG video
-// and program streams, whose numbered slices and packed NAL units would pass the tests of the NAL-unit
-// codecs.
-constexpr uint8_t kNotInNalStreams[] = {kMpeg2Sequence, kPackStart};
+// A header byte of 0 is a type that H.264 leaves unspecified and SVAC reserves, so no encoder writes it;
+// every MPEG picture begins with it, also where no extension follows (MPEG-1).
+constexpr uint8_t kUnusedNalHeader = 0x00;
 
 constexpr uint32_t kNalSlice = 1;
 constexpr uint32_t kSvacLastSlice = 4;
@@ -51,7 +52,8 @@ void CStartCodeEvidence::Add(uint8_t id)
 {
     m_vopCount += id == kMpeg4Vop;
     m_mpeg2Successions += IsMpeg2Succession(m_previousId, id);
-    m_notNalStream |= std::ranges::count(kNotInNalStreams, id) > 0;
+    m_notNalStream |= (id & kForbiddenNalBit) != 0;
+    m_notH264OrSvac |= id == kUnusedNalHeader;
     m_previousId = id;
 
     const uint32_t h264Type = Bits(id, 0, 5);
@@ -72,13 +74,13 @@ int32_t CStartCodeEvidence::DetectElementaryStream() const
     if (m_notNalStream) {
         return TZ_STREAM_UNKNOWN;
     }
-    if (m_h264.IsEnough()) {
+    if (m_h264.IsEnough() && !m_notH264OrSvac) {
         return TZ_STREAM_H264;
     }
     if (m_isH265) {
         return TZ_STREAM_H265;
     }
-    return m_svac.IsEnough() ? TZ_STREAM_SVAC : TZ_STREAM_UNKNOWN;
+    return m_svac.IsEnough() && !m_notH264OrSvac ? TZ_STREAM_SVAC : TZ_STREAM_UNKNOWN;
 }
 
 void CStartCodeEvidence::NalEvidence::Add(uint32_t type, bool isSlice)

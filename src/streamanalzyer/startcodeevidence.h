@@ -28,7 +28,8 @@ private:
     void AddH265(uint32_t type);
 
     uint8_t m_previousId = 0;
-    bool m_notNalStream = false;  // a sequence header of MPEG video or a pack start was seen
+    bool m_notNalStream = false;   // a start code was followed by a byte that no NAL-unit header can be
+    bool m_notH264OrSvac = false;  // or by one that H.264 and SVAC do not use
     uint64_t m_vopCount = 0;
     uint64_t m_mpeg2Successions = 0;
     NalEvidence m_h264;

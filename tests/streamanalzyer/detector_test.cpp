@@ -1,6 +1,7 @@
 // Whole streams are detected in the table of promises; these are the thresholds and the near misses.
 #include <gtest/gtest.h>
 
+#include "support/decoder.h"
 #include "support/host.h"
 #include "support/writers/hikprivate.h"
 #include "support/writers/mpeg2.h"
@@ -100,7 +101,8 @@ TEST(Detector, TellsSignaturesFromNearMisses)
         {StartCodes("40 42 44"), TZ_STREAM_H265},
         {StartCodes("40 42 4E 44"), TZ_STREAM_UNKNOWN},
         {StartCodes("B3 B8 00 B5 B3 B8 00 B5 B3 B8 00 B5 00 01"), TZ_STREAM_MPEG2},
-        {StartCodes("DC E0 C8 C4 C4 C4 C4"), TZ_STREAM_SVAC},
+        {StartCodes("5C 60 48 44 44 44 44"), TZ_STREAM_SVAC},
+        {StartCodes("DC E0 C8 C4 C4 C4 C4"), TZ_STREAM_UNKNOWN},
         // The numbered slices of MPEG-2 pictures run through 07 08 and 40 41 42 as well.
         {StartCodes("B3 B5 B8 00 B5 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12"
                     "   00 B5 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12  00 40 41 42 43 44 45"),
@@ -132,6 +134,30 @@ TEST(Detector, TakesInterlacedMpeg2VideoForNothingElse)
     StreamHost host;
     host.Feed(stream, kWindow);
     EXPECT_EQ(host.StreamType(), TZ_STREAM_MPEG2);
+}
+
+TEST(Detector, NamesMpegVideoJoinedInAGroupOfPicturesAtAnyBlockSize)
+{
+    // Joined after two pictures, a live stream shows no sequence header for a few windows; MPEG-1 has no
+    // extensions either. Its numbered slices run through 07 08, which would pass for H.264 parameter sets.
+    for (const char* name : {"es/gops.m1v", "es/gops.m2v"}) {
+        SCOPED_TRACE(name);
+        const Clip clip = LoadClip(name);
+        const Sample sample = WriteRawMpeg2(Clip(clip.begin() + 2, clip.end()));
+        Frames first;
+        for (const size_t blockSize : {size_t{1}, size_t{188}, size_t{1400}, size_t{65536}}) {
+            StreamHost host;
+            const Frames frames = GoodFrames(host.Feed(sample.bytes, blockSize), TZ_FRAME_VIDEO);
+            EXPECT_EQ(host.StreamType(), TZ_STREAM_MPEG2) << blockSize;
+            EXPECT_EQ(frames.size(), sample.video.size()) << blockSize;
+            first = first.empty() ? frames : first;
+            EXPECT_TRUE(frames == first) << blockSize;
+        }
+        if (CanDecode()) {
+            EXPECT_EQ(DecodePictures(JoinBodies(first), "mpegvideo"),
+                      DecodePictures(JoinPictures(sample.video), "mpegvideo"));
+        }
+    }
 }
 
 TEST(Detector, TakesAProgramStreamOfH264WithoutAMapForNoRawStream)

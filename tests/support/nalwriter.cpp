@@ -83,8 +83,8 @@ Bytes SvacHeaders(const SvacSequence& sequence)
     if (sequence.frameRate != 0) {
         sps.Bit(true).Bits(1, 32).Bits(sequence.frameRate, 32).Bit(true);
     }
-    const Bytes header = sequence.longHeader ? NalUnit({0xDD, 0x80}, sps) : NalUnit({0xDC}, sps);
-    return Join({header, NalUnit({0xE0}, BitWriter().UE(0).UE(0))});
+    const Bytes header = sequence.longHeader ? NalUnit({0x5D, 0x80}, sps) : NalUnit({0x5C}, sps);
+    return Join({header, NalUnit({0x60}, BitWriter().UE(0).UE(0))});
 }
 
 Bytes SvacSlice(const SliceFields& slice, const SvacSequence& sequence)
@@ -99,7 +99,7 @@ Bytes SvacSlice(const SliceFields& slice, const SvacSequence& sequence)
         AddStructure(bits, slice);
     }
     bits.UE(slice.firstMb).UE(SliceType(slice));
-    return Slice(intra ? 0xC8 : 0xC4, bits, slice);
+    return Slice(intra ? 0x48 : 0x44, bits, slice);
 }
 
 Clip SvacClip(const SvacSequence& sequence)

@@ -35,6 +35,9 @@ h265 open-gop=0 $(video 128x96 0.48) >small.h265
 m2v $(flat 720x576 5 25) -flags +ilme+ildct -top 1 >interlaced.m2v
 m2v $(video 128x96 0.5 30) >small.m2v
 m1v $(video 128x96 0.5 30) >small.m1v
+# Long groups of pictures, to be joined in the middle of one.
+encode $(video 352x240 0.6 30000/1001) -c:v mpeg2video -g 12 -q:v 24 -flags +ilme+ildct -top 0 -f mpeg2video gops.m2v
+encode $(video 352x288 0.56) -c:v mpeg1video -g 12 -q:v 24 -f mpeg1video gops.m1v
 
 m4v $(video 128x96 0.8) -aspect 7:5 >small.m4v
 # Encoders that write their name into the user data, where some cameras write their rate: Xvid, and FFmpeg when
