@@ -25,6 +25,12 @@ constexpr uint8_t kForbiddenNalBit = 0x80;
 // every MPEG picture begins with it, also where no extension follows (MPEG-1).
 constexpr uint8_t kUnusedNalHeader = 0x00;
 
+// Packs and PES packets (ISO/IEC 13818-1) from the pack start code to the last video stream id. Where they
+// are, the video is inside a container that is not recognised, and cutting it as a raw stream would hand out
+// frames with the container's headers inside.
+constexpr uint8_t kFirstSystemsCode = 0xBA;
+constexpr uint8_t kLastSystemsCode = 0xEF;
+
 constexpr uint32_t kNalSlice = 1;
 constexpr uint32_t kSvacLastSlice = 4;
 constexpr uint32_t kH264IdrSlice = 5;
@@ -54,6 +60,7 @@ void CStartCodeEvidence::Add(uint8_t id)
     m_mpeg2Successions += IsMpeg2Succession(m_previousId, id);
     m_notNalStream |= (id & kForbiddenNalBit) != 0;
     m_notH264OrSvac |= id == kUnusedNalHeader;
+    m_systemsStream |= id >= kFirstSystemsCode && id <= kLastSystemsCode;
     m_previousId = id;
 
     const uint32_t h264Type = Bits(id, 0, 5);
@@ -65,6 +72,9 @@ void CStartCodeEvidence::Add(uint8_t id)
 
 int32_t CStartCodeEvidence::DetectElementaryStream() const
 {
+    if (m_systemsStream) {
+        return TZ_STREAM_UNKNOWN;
+    }
     if (m_vopCount >= kVopsNeeded) {
         return TZ_STREAM_MPEG4;
     }

@@ -12,6 +12,7 @@ namespace {
 
 constexpr size_t kWindow = 4096;
 constexpr uint8_t kPaddingId = 0xBE;
+constexpr size_t kTsPacketSize = 188;
 
 Bytes Window(Bytes bytes)
 {
@@ -156,6 +157,25 @@ TEST(Detector, NamesMpegVideoJoinedInAGroupOfPicturesAtAnyBlockSize)
         if (CanDecode()) {
             EXPECT_EQ(DecodePictures(JoinBodies(first), "mpegvideo"),
                       DecodePictures(JoinPictures(sample.video), "mpegvideo"));
+        }
+    }
+}
+
+TEST(Detector, LeavesATransportStreamOfTimedPacketsUnread)
+{
+    // Each packet behind a four-byte arrival time, as Blu-ray and camcorders record it. It is not read, and
+    // nothing of it may pass for a raw video stream: its PES headers would be cut into the frames.
+    for (const char* name : {"mpeg-2/h264.ts", "mpeg-2/mpeg2.ts", "mpeg-2/mpeg4.ts"}) {
+        const Bytes packets = ReadData(name);
+        ByteWriter timed;
+        for (size_t at = 0; at + kTsPacketSize <= packets.size(); at += kTsPacketSize) {
+            timed.U32BE(static_cast<uint32_t>(at * 3)).Add(std::span(packets).subspan(at, kTsPacketSize));
+        }
+        const Bytes stream = timed.Take();
+        for (const size_t blockSize : {size_t{1}, size_t{188}, size_t{1400}, size_t{65536}}) {
+            StreamHost host;
+            EXPECT_TRUE(host.Feed(stream, blockSize).empty()) << name << " in blocks of " << blockSize;
+            EXPECT_EQ(host.StreamType(), TZ_STREAM_UNKNOWN) << name << " in blocks of " << blockSize;
         }
     }
 }
