@@ -1,6 +1,9 @@
 #include "streamanalzyer/streamtypedetector.h"
 
 #include "base/codetable.h"
+#include "base/startcode.h"
+#include "streamanalzyer/es/mpeg2esparser.h"
+#include "streamanalzyer/es/mpeg4esparser.h"
 #include "streamanalzyer/hik/hikprivatestream.h"
 #include "streamanalzyer/hik/hikpsstream.h"
 #include "streamanalzyer/kvav/kvavheader.h"
@@ -185,10 +188,28 @@ int32_t ClassifyProgramStreamMap(ByteSpan map)
     return TZ_STREAM_PS;
 }
 
-// A sequence header, an extension or a group of pictures.
-bool IsMpeg2VideoHeader(uint32_t code)
+// MPEG-4 Part 2 has its own sequence and picture starts, which MPEG-2 video never uses; MPEG-1 and MPEG-2
+// have a sequence header, an extension, a group of pictures, or a picture whose first slice follows it
+// directly. H.264 and H.265 have none of these.
+enum class PacketVideo { kNeither, kMpeg2, kMpeg4 };
+
+PacketVideo VideoOfPacket(ByteSpan packet)
 {
-    return code == StartCode(0xB3) || code == StartCode(0xB5) || code == StartCode(0xB8);
+    PacketVideo video = PacketVideo::kNeither;
+    uint8_t previous = UINT8_MAX;
+    for (ByteSpan unit = NextUnit(packet.subspan(kPrefixSize)); !unit.empty(); unit = NextUnit(unit)) {
+        switch (unit[0]) {
+            case Mpeg4::kSequence:
+            case Mpeg4::kVop: return PacketVideo::kMpeg4;
+            case Mpeg2::kSequence:
+            case Mpeg2::kExtension:
+            case Mpeg2::kGroup: video = PacketVideo::kMpeg2; break;
+            case Mpeg2::kFirstSlice: video = previous == Mpeg2::kPicture ? PacketVideo::kMpeg2 : video; break;
+            default: break;
+        }
+        previous = unit[0];
+    }
+    return video;
 }
 
 }  // namespace
@@ -204,6 +225,11 @@ int32_t CStreamTypeDetector::Detect(CLogicData& data)
             data.DropAll();
             return streamType;
         }
+        if (m_awaitsPacket) {
+            m_awaitsPacket = false;
+            data.Consume(position);
+            return TZ_STREAM_UNKNOWN;
+        }
     }
     data.Consume(data.SearchedUpTo(0));
     return m_startCodes.DetectElementaryStream();
@@ -212,7 +238,7 @@ int32_t CStreamTypeDetector::Detect(CLogicData& data)
 int32_t CStreamTypeDetector::ProbeWord(CLogicData& data, uint32_t word, size_t position)
 {
     const int32_t streamType = ProbeSignature(data, word, position);
-    if (streamType == TZ_STREAM_UNKNOWN && HasStartCodePrefix(word)) {
+    if (streamType == TZ_STREAM_UNKNOWN && !m_awaitsPacket && HasStartCodePrefix(word)) {
         m_startCodes.Add(static_cast<uint8_t>(word));
     }
     return streamType;
@@ -229,7 +255,9 @@ int32_t CStreamTypeDetector::ProbeSignature(CLogicData& data, uint32_t word, siz
         case CKVOldParser::kHBChunkCode: return If(Seen(kHb, 6), TZ_STREAM_KVOLD);
         case CKVOldParser::kKVPTCode: return If(Seen(kKvpt, 6), TZ_STREAM_KVOLD);
         case kPureAudioCode: return If(ProbeKVOldAudio(at) && Seen(kKVOldAudio, 12), TZ_STREAM_KVOLD);
-        case kPackStartCode: return ScanProgramStream(data, position);
+        case kPackStartCode: return ProbePackStart();
+        case kProgramStreamMapCode:
+        case kFirstVideoStreamCode: return ProbeProgramStreamPacket(data, word, position);
         case LoadU32BE(kAsfFileProperties.data()):
             return If(at.BeginsWith(kAsfFileProperties), TZ_STREAM_ASF);
         case FourCC("ftyp"):
@@ -269,30 +297,38 @@ int32_t CStreamTypeDetector::ProbeSignature(CLogicData& data, uint32_t word, siz
     return ProbeOtherWord(at, word, atWindowStart);
 }
 
-// From a pack start on, the first map or the first packet of MPEG-2 video decides; failing both, enough
-// packs.
-int32_t CStreamTypeDetector::ScanProgramStream(CLogicData& data, size_t position)
+// In a program stream, the first map or the first packet of MPEG-2 or MPEG-4 video decides; failing both,
+// enough packs. Each pack and packet is judged once, at its place in the stream, and only when it is whole,
+// so that the answer does not depend on how the stream was cut into blocks.
+int32_t CStreamTypeDetector::ProbePackStart()
 {
     constexpr uint32_t kPacksNeeded = 31;
-    size_t videoEnd = 0;  // of the video packets met so far
-    for (size_t at = position; (at = data.FindStartCode(at)) != kNotFound; ++at) {
-        const uint32_t code = data.WordAt(at).value_or(0);
-        if (code == kProgramStreamMapCode || code == kFirstVideoStreamCode) {
-            const size_t length = Bits(data.WordAt(at + 2).value_or(0), 0, 16);
-            if (!data.IsValidRange(at, std::max(length, kPacketPrefixSize))) {
-                return TZ_STREAM_UNKNOWN;
-            }
-            if (code == kProgramStreamMapCode) {
-                return ClassifyProgramStreamMap(data.GetData(at, length));
-            }
-            videoEnd = std::max(videoEnd, at + length);
-        } else if (IsMpeg2VideoHeader(code) && at + sizeof(code) <= videoEnd) {
-            return TZ_STREAM_VOB;
-        } else if (code == kPackStartCode && Seen(kPacks, kPacksNeeded)) {
-            return TZ_STREAM_PS;
-        }
+    m_inProgramStream = true;
+    return If(Seen(kPacks, kPacksNeeded), TZ_STREAM_PS);
+}
+
+int32_t CStreamTypeDetector::ProbeProgramStreamPacket(CLogicData& data, uint32_t code, size_t position)
+{
+    if (!m_inProgramStream) {
+        return TZ_STREAM_UNKNOWN;
     }
-    return TZ_STREAM_UNKNOWN;
+    const size_t length = Bits(data.WordAt(position + 2).value_or(0), 0, 16);
+    // A map is judged by the bytes that its length counts from its start code.
+    const size_t size =
+        code == kProgramStreamMapCode ? std::max(length, kPacketPrefixSize) : kPacketPrefixSize + length;
+    if (!data.IsValidRange(position, size)) {
+        m_awaitsPacket = !data.PassesEndOfFile(position, size);
+        return TZ_STREAM_UNKNOWN;
+    }
+    const ByteSpan packet = data.GetData(position, size);
+    if (code == kProgramStreamMapCode) {
+        return ClassifyProgramStreamMap(packet.first(length));
+    }
+    switch (VideoOfPacket(packet)) {
+        case PacketVideo::kMpeg4: return TZ_STREAM_PS;
+        case PacketVideo::kMpeg2: return TZ_STREAM_VOB;
+        default: return TZ_STREAM_UNKNOWN;
+    }
 }
 
 }  // namespace Korvane::Tessaro

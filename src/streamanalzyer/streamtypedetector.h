@@ -49,13 +49,16 @@ private:
 
     int32_t ProbeWord(CLogicData& data, uint32_t word, size_t position);
     int32_t ProbeSignature(CLogicData& data, uint32_t word, size_t position);
-    int32_t ScanProgramStream(CLogicData& data, size_t position);
+    int32_t ProbePackStart();
+    int32_t ProbeProgramStreamPacket(CLogicData& data, uint32_t code, size_t position);
 
     // Counts a sighting; true from the `needed`th on.
     bool Seen(Counter counter, uint32_t needed) { return ++m_sightings[counter] >= needed; }
 
     std::array<uint32_t, kCounters> m_sightings{};
     CStartCodeEvidence m_startCodes;
+    bool m_inProgramStream = false;  // a pack start was seen
+    bool m_awaitsPacket = false;     // the scan stops before a packet that is not whole yet
 };
 
 }  // namespace Korvane::Tessaro

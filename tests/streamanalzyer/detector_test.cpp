@@ -180,6 +180,25 @@ TEST(Detector, LeavesATransportStreamOfTimedPacketsUnread)
     }
 }
 
+TEST(Detector, NamesAProgramStreamByItsFirstVideoPacketAtAnyBlockSize)
+{
+    // A video packet is judged whole, wherever the blocks cut it: a VCD's packs are larger than a window.
+    const std::pair<const char*, int32_t> kCases[] = {
+        {"mpeg-2/vcd.mpg", TZ_STREAM_VOB},
+        {"mpeg-2/dvd.vob", TZ_STREAM_VOB},
+        {"mpeg-2/mpeg1.mpg", TZ_STREAM_VOB},
+        {"mpeg-2/mpeg4.vob", TZ_STREAM_PS},  // its group of VOP has the code of an MPEG-2 sequence header
+    };
+    for (const auto& [name, streamType] : kCases) {
+        const Bytes stream = ReadData(name);
+        for (const size_t blockSize : {size_t{1}, size_t{188}, size_t{1400}, size_t{65536}}) {
+            StreamHost host;
+            host.Feed(stream, blockSize);
+            EXPECT_EQ(host.StreamType(), streamType) << name << " in blocks of " << blockSize;
+        }
+    }
+}
+
 TEST(Detector, TakesAProgramStreamOfH264WithoutAMapForNoRawStream)
 {
     // Packs of about one call each: the slices would pass for raw H.264 long before 31 packs are counted.

@@ -17,7 +17,7 @@ mpeg="-g 6 -bf 2 -q:v 31"
 aac="-c:a aac -b:a 16k -ac 2"
 mp2="-c:a mp2 -b:a 32k"
 
-rm -f ./*.ts ./*.vob ./mpeg1.mpg ./*.pictures
+rm -f ./*.ts ./*.vob ./mpeg1.mpg ./vcd.mpg ./*.pictures
 record h264.ts mpegts h264 $(tone 0.3 22050) $(flat 1920x1080 8 25) $x264:slices=4 $aac
 record h264.ts mpegts h264 $(tone 0.3 22050) $(flat 720x576 9 25) $x264:tff=1 $aac
 record h265.ts mpegts hevc $(flat 1920x1080 8 25) $x265:slices=3
@@ -30,6 +30,12 @@ record dvd.vob dvd mpeg2video $(tone 0.6 16000) $(flat 720x576 4 25) -c:v mpeg2v
 record dvd.vob dvd mpeg2video $(tone 0.6 16000) $(video 128x96 0.6) -c:v mpeg2video $mpeg $mp2
 # An MPEG-1 system stream: its packets have the older header.
 record mpeg1.mpg mpeg mpeg1video $(tone 0.4 16000) $(video 128x96 0.4) -c:v mpeg1video $mpeg $mp2
+
+# A VCD's first packs, which are larger than DVD's.
+encode $(tone 0.4 16000) $(video 352x288 0.4) -target pal-vcd part
+head -c $((2324 * 8)) part >vcd.mpg
+# MPEG-4 without a map, in packets filled without regard to where pictures begin.
+encode $(tone 0.3 16000) $(video 176x144 0.36) -c:v mpeg4 $mpeg -c:a mp2 -b:a 32k -f vob mpeg4.vob
 
 # The muxer fills packets without regard to where pictures begin.
 encode $(video 176x144 0.96) $x264 -packetsize 256 -f vob h264.mpg
