@@ -6,7 +6,8 @@ namespace Korvane::Tessaro {
 namespace {
 
 // Under any other type, the codec is told from the data.
-constexpr CodePair kVideoCodecs[] = {{kTypeMpeg2Video, TZ_VIDEO_MPEG2},
+constexpr CodePair kVideoCodecs[] = {{kTypeMpeg1Video, TZ_VIDEO_MPEG2},
+                                     {kTypeMpeg2Video, TZ_VIDEO_MPEG2},
                                      {kTypeSvac, TZ_VIDEO_SVAC},
                                      {kTypeHikVideo, TZ_VIDEO_HIK_PRIVATE},
                                      {kTypeJpeg, TZ_VIDEO_JPEG}};

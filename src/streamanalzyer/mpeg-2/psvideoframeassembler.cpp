@@ -1,16 +1,121 @@
 #include "streamanalzyer/mpeg-2/psvideoframeassembler.h"
 
+#include <algorithm>
+#include <array>
+
+#include "avocet/h264syntax.h"
+#include "base/startcode.h"
 #include "streamanalzyer/es/mpeg4esparser.h"
 
 namespace Korvane::Tessaro {
+namespace {
+
+// The codec of a payload, told by its own start of a sequence or picture and never by a slice: the numbered
+// slices of MPEG-2 video pass for H.264 NAL units. H.264 must begin the payload with a parameter set or a
+// delimiter; the sequence and VOP starts of MPEG-4 are used by no other codec and count anywhere, since
+// muxers fill packets without regard to pictures.
+ESCodec CodecOfPayload(ByteSpan payload)
+{
+    const size_t at = FindStartCode(payload);
+    const ByteSpan unit = at <= 1 ? Slice(payload, at + kPrefixSize, 2) : ByteSpan();
+    if (unit.size() == 2 && (at == 0 || payload[0] == 0)) {
+        // A parameter set is sent with a nal_ref_idc above 0; a delimiter with 0, and it holds one byte whose
+        // rbsp stop bit follows the picture type.
+        constexpr uint8_t kForbiddenBit = 0x80;
+        constexpr uint8_t kDelimiterTail = 0x10;
+        const uint8_t header = unit[0];
+        const bool isSps =
+            H264::TypeOf(header) == H264::kSps && header != H264::kSps && header < kForbiddenBit;
+        const bool isDelimiter = header == H264::kDelimiter && Bits(unit[1], 0, 5) == kDelimiterTail;
+        if (isSps || isDelimiter) {
+            return ESCodec::kH264;
+        }
+    }
+    for (ByteSpan next = NextUnit(payload); !next.empty(); next = NextUnit(next)) {
+        if (next[0] == Mpeg4::kSequence || next[0] == Mpeg4::kVop) {
+            return ESCodec::kMpeg4;
+        }
+    }
+    return ESCodec::kNone;
+}
+
+constexpr std::array<uint8_t, kPrefixSize> kPrefixArray = {0, 0, 1};
+constexpr ByteSpan kPrefixBytes(kPrefixArray);
+
+// The MPEG-4 units with which a picture may begin.
+bool IsPictureStart(uint8_t id)
+{
+    return id == Mpeg4::kSequence || id == Mpeg4::kGroup || id == Mpeg4::kVop;
+}
+
+std::unique_ptr<CESParser> CreateParserOfPayload(ByteSpan payload)
+{
+    switch (CodecOfPayload(payload)) {
+        case ESCodec::kMpeg4: return CreateESParser(TZ_VIDEO_MPEG4);
+        case ESCodec::kH264: return CreateESParser(TZ_VIDEO_H264);
+        default: return nullptr;
+    }
+}
+
+}  // namespace
 
 Result CPSVideoFrameAssembler::Input(ByteSpan payload, int32_t timeStamp)
 {
-    if (!HasParser(payload) || (m_skipping && !BeginsFrame(payload))) {
+    if (!HasParser(payload)) {
+        return TZ_SUCCESS;
+    }
+    if (m_esParser->GetEncodeType() != TZ_VIDEO_MPEG4) {
+        return InputPiece(payload, BeginsFrame(payload), timeStamp);
+    }
+    // Muxers fill packets without regard to pictures, so MPEG-4 is cut where a picture begins: at a sequence,
+    // group or VOP start, once the picture before holds its VOP.
+    Result result = TZ_SUCCESS;
+    if (const size_t tail = StraddlingPictureStart(payload); tail != 0) {
+        m_pending.Truncate(m_pending.GetSize() - tail);
+        result = InputPiece(kPrefixBytes.first(tail), true, timeStamp);
+        m_holdsVop = payload[kPrefixSize - tail] == Mpeg4::kVop;
+    }
+    size_t begin = 0;
+    bool beginsFrame = false;
+    for (size_t at = 0; (at = FindStartCode(payload, at)) != kNotFound; at += kPrefixSize) {
+        const uint8_t id = Slice(payload, at + kPrefixSize, 1).empty() ? 0 : payload[at + kPrefixSize];
+        if (!IsPictureStart(id)) {
+            continue;
+        }
+        if (m_holdsVop) {
+            result =
+                at > begin ? InputPiece(payload.subspan(begin, at - begin), beginsFrame, timeStamp) : result;
+            begin = at;
+            beginsFrame = true;
+        }
+        m_holdsVop = id == Mpeg4::kVop;
+    }
+    const Result last = InputPiece(payload.subspan(begin), beginsFrame, timeStamp);
+    return result != TZ_SUCCESS ? result : last;
+}
+
+// How many bytes of the start code of a picture end the pending bytes, the rest of it beginning the payload.
+size_t CPSVideoFrameAssembler::StraddlingPictureStart(ByteSpan payload) const
+{
+    const ByteSpan pending = m_pending.View();
+    for (size_t tail = 1; m_holdsVop && tail <= std::min(kPrefixSize, pending.size()); ++tail) {
+        const size_t rest = kPrefixSize - tail;
+        if (payload.size() > rest && std::ranges::equal(pending.last(tail), kPrefixBytes.first(tail)) &&
+            std::ranges::equal(payload.first(rest), kPrefixBytes.last(rest)) &&
+            IsPictureStart(payload[rest])) {
+            return tail;
+        }
+    }
+    return 0;
+}
+
+Result CPSVideoFrameAssembler::InputPiece(ByteSpan payload, bool beginsFrame, int32_t timeStamp)
+{
+    if (m_skipping && !beginsFrame) {
         return TZ_SUCCESS;
     }
     m_skipping = false;
-    if (!m_pending.IsEmpty() && m_watch.HoldsPicture(*m_esParser, m_pending.View()) && BeginsFrame(payload)) {
+    if (!m_pending.IsEmpty() && m_watch.HoldsPicture(*m_esParser, m_pending.View()) && beginsFrame) {
         EndPicture();
     }
     if (payload.size() > kMaxFrameSize - m_pending.GetSize()) {
@@ -42,7 +147,9 @@ void CPSVideoFrameAssembler::DropFrame()
 bool CPSVideoFrameAssembler::HasParser(ByteSpan payload)
 {
     if (!m_esParser && m_codec == TZ_ENCODE_NONE) {
-        m_esParser = CreateDetectedESParser(payload);
+        m_esParser = CreateParserOfPayload(payload);
+        // MPEG-4 found amid a picture waits for the next one to begin.
+        m_skipping = m_holdsVop = m_esParser && m_esParser->GetEncodeType() == TZ_VIDEO_MPEG4;
     } else if (!m_esParser && m_codec == TZ_VIDEO_SVAC) {
         m_esParser = CreateESParser(m_codec);
     }
@@ -51,11 +158,7 @@ bool CPSVideoFrameAssembler::HasParser(ByteSpan payload)
 
 bool CPSVideoFrameAssembler::BeginsFrame(ByteSpan payload) const
 {
-    if (m_esParser->GetEncodeType() != TZ_VIDEO_MPEG4) {
-        return m_esParser->IsNewFrame(payload);
-    }
-    const uint32_t code = CByteReader(payload).U32BE();
-    return code == StartCode(Mpeg4::kSequence) || code == StartCode(Mpeg4::kVop);
+    return m_esParser->IsNewFrame(payload);
 }
 
 // A first field waits for one more picture, whatever that turns out to be.

@@ -29,6 +29,8 @@ public:
     void Recycle() { m_pending.Recycle(); }
 
 private:
+    Result InputPiece(ByteSpan payload, bool beginsFrame, int32_t timeStamp);
+    size_t StraddlingPictureStart(ByteSpan payload) const;
     bool HasParser(ByteSpan payload);
     bool BeginsFrame(ByteSpan payload) const;
     void EndPicture();
@@ -45,6 +47,7 @@ private:
     int32_t m_timeStamp = 0;
     bool m_hasFirstField = false;
     bool m_skipping = false;
+    bool m_holdsVop = false;  // MPEG-4: the last picture begun has its VOP
 };
 
 }  // namespace Korvane::Tessaro

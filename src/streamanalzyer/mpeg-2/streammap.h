@@ -16,6 +16,7 @@ namespace Korvane::Tessaro {
 
 // The values from 0x80 on are private; these are the ones that surveillance equipment agrees on.
 enum MpegStreamType : uint8_t {
+    kTypeMpeg1Video = 0x01,
     kTypeMpeg2Video = 0x02,
     kTypeMpeg1Audio = 0x03,
     kTypeMpeg2Audio = 0x04,

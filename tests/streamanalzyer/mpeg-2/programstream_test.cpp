@@ -206,6 +206,57 @@ TEST(ProgramStream, EstimatesTheRateOfBFramesFromTheirDecodeTimes)
     }
 }
 
+size_t CountUnits(const Bytes& bytes, uint8_t id)
+{
+    size_t count = 0;
+    for (size_t at = 0; at + 4 <= bytes.size(); ++at) {
+        count += bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1 && bytes[at + 3] == id;
+    }
+    return count;
+}
+
+TEST(ProgramStream, CutsMpeg4FromFfmpegIntoItsPictures)
+{
+    // The muxer fills packets regardless of pictures, and writes no map.
+    constexpr uint8_t kVop = 0xB6;
+    const Bytes stream = ReadData("mpeg-2/mpeg4.vob");
+    const size_t pictures = CountUnits(stream, kVop);
+    for (const size_t blockSize : {size_t{1}, size_t{1400}, kWhole}) {
+        const Frames video = GoodFrames(ParseStream(TZ_STREAM_UNKNOWN, stream, blockSize), TZ_FRAME_VIDEO);
+        ASSERT_EQ(video.size(), pictures) << blockSize;
+        for (const Frame& frame : video) {
+            EXPECT_EQ(CountUnits(frame.body, kVop), 1u) << blockSize;
+            EXPECT_EQ((Values{frame.info.streamType, frame.info.encodeType}),
+                      (Values{TZ_STREAM_PS, TZ_VIDEO_MPEG4}));
+        }
+        if (CanDecode()) {
+            EXPECT_EQ(DecodePictures(JoinBodies(video), "m4v"), DecodePictures(stream, "mpeg")) << blockSize;
+        }
+    }
+    // Joined in the middle of a picture, the parser waits for the next one to begin.
+    const auto joined = std::span(stream).subspan(2048 + 200);
+    const Frames video = GoodFrames(ParseStream(TZ_STREAM_PS, joined), TZ_FRAME_VIDEO);
+    ASSERT_FALSE(video.empty());
+    EXPECT_EQ(video.size(), CountUnits(Bytes(joined.begin(), joined.end()), kVop));
+    EXPECT_EQ(Bytes(video[0].body.begin(), video[0].body.begin() + 3), FromHex("00 00 01"));
+}
+
+TEST(ProgramStream, DropsMpegVideoMappedOrNotAndJoinedLate)
+{
+    // The numbered slices of MPEG-1 and MPEG-2 pictures would pass for H.264 NAL units.
+    for (const char* name : {"mpeg-2/dvd.vob", "mpeg-2/vcd.mpg"}) {
+        const Bytes file = ReadData(name);
+        const Bytes later(file.begin() + 2000, file.end());
+        for (const Bytes& stream : {file, later, Join({Pack({StreamMap({{kMpeg2Type, kVideoId}})}), later}),
+                                    Join({Pack({StreamMap({{kMpeg1Type, kVideoId}})}), file})}) {
+            const Frames frames = ParseStream(TZ_STREAM_PS, stream, 1400);
+            EXPECT_EQ(std::ranges::count(Column(frames, &TZ_FRAME_INFO::frameType), TZ_FRAME_VIDEO), 0)
+                << name;
+            EXPECT_FALSE(GoodFrames(frames, TZ_FRAME_AUDIO).empty()) << name;
+        }
+    }
+}
+
 TEST(Vob, TimesAPictureByThePacketThatItBeginsIn)
 {
     const Clip clip = LoadClip("es/small.m2v");
