@@ -10,30 +10,37 @@
 namespace Korvane::Tessaro {
 namespace {
 
+// A sequence parameter set is sent with a nal_ref_idc above 0.
+bool IsSpsHeader(uint8_t header)
+{
+    constexpr uint8_t kForbiddenBit = 0x80;
+    return H264::TypeOf(header) == H264::kSps && header != H264::kSps && header < kForbiddenBit;
+}
+
 // The codec of a payload, told by its own start of a sequence or picture and never by a slice: the numbered
-// slices of MPEG-2 video pass for H.264 NAL units. H.264 must begin the payload with a parameter set or a
-// delimiter; the sequence and VOP starts of MPEG-4 are used by no other codec and count anywhere, since
-// muxers fill packets without regard to pictures.
+// slices of MPEG-2 video pass for H.264 NAL units. H.264 must begin the payload with a parameter set, a
+// delimiter, or SEI before a parameter set; the sequence and VOP starts of MPEG-4 are used by no other codec
+// and count anywhere, since muxers fill packets without regard to pictures.
 ESCodec CodecOfPayload(ByteSpan payload)
 {
     const size_t at = FindStartCode(payload);
     const ByteSpan unit = at <= 1 ? Slice(payload, at + kPrefixSize, 2) : ByteSpan();
-    if (unit.size() == 2 && (at == 0 || payload[0] == 0)) {
-        // A parameter set is sent with a nal_ref_idc above 0; a delimiter with 0, and it holds one byte whose
-        // rbsp stop bit follows the picture type.
-        constexpr uint8_t kForbiddenBit = 0x80;
+    bool mayBeH264 = unit.size() == 2 && (at == 0 || payload[0] == 0);
+    if (mayBeH264) {
+        // A delimiter holds one byte, whose rbsp stop bit follows the picture type.
         constexpr uint8_t kDelimiterTail = 0x10;
-        const uint8_t header = unit[0];
-        const bool isSps =
-            H264::TypeOf(header) == H264::kSps && header != H264::kSps && header < kForbiddenBit;
-        const bool isDelimiter = header == H264::kDelimiter && Bits(unit[1], 0, 5) == kDelimiterTail;
-        if (isSps || isDelimiter) {
+        const bool isDelimiter = unit[0] == H264::kDelimiter && Bits(unit[1], 0, 5) == kDelimiterTail;
+        if (IsSpsHeader(unit[0]) || isDelimiter) {
             return ESCodec::kH264;
         }
+        mayBeH264 = unit[0] == H264::kSei;
     }
     for (ByteSpan next = NextUnit(payload); !next.empty(); next = NextUnit(next)) {
         if (next[0] == Mpeg4::kSequence || next[0] == Mpeg4::kVop) {
             return ESCodec::kMpeg4;
+        }
+        if (mayBeH264 && IsSpsHeader(next[0])) {
+            return ESCodec::kH264;
         }
     }
     return ESCodec::kNone;

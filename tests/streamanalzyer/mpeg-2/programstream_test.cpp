@@ -241,6 +241,24 @@ TEST(ProgramStream, CutsMpeg4FromFfmpegIntoItsPictures)
     EXPECT_EQ(Bytes(video[0].body.begin(), video[0].body.begin() + 3), FromHex("00 00 01"));
 }
 
+TEST(ProgramStream, TakesH264JoinedLateFromItsParameterSetsNotFromASlice)
+{
+    // Joined at P pictures; the next I picture begins with its parameter sets, or with SEI before them.
+    const Clip clip = H264Clip();
+    const Bytes sei = FromHex("00 00 00 01 06 05 01 AA 80");
+    for (const bool seiFirst : {false, true}) {
+        ByteWriter stream;
+        for (size_t i = 1; i < 12; ++i) {
+            stream.Add(VideoPack(i == 6 && seiFirst ? Join({sei, clip[i].bytes}) : clip[i].bytes));
+        }
+        const Frames video = GoodFrames(ParseStream(TZ_STREAM_PS, stream.Take()), TZ_FRAME_VIDEO);
+        ASSERT_EQ(video.size(), 6u) << seiFirst;
+        EXPECT_EQ(video[1].body, clip[7].bytes);
+        EXPECT_EQ((Values{video[0].info.encodeType, video[0].info.frameSubType, video[0].info.width}),
+                  (Values{TZ_VIDEO_H264, TZ_SUBTYPE_I, 176}));
+    }
+}
+
 TEST(ProgramStream, DropsMpegVideoMappedOrNotAndJoinedLate)
 {
     // The numbered slices of MPEG-1 and MPEG-2 pictures would pass for H.264 NAL units.
