@@ -21,9 +21,13 @@ constexpr uint64_t kSuccessionsNeeded = 10;
 // NAL-unit codecs.
 constexpr uint8_t kForbiddenNalBit = 0x80;
 
-// A header byte of 0 is a type that H.264 leaves unspecified and SVAC reserves, so no encoder writes it;
-// every MPEG picture begins with it, also where no extension follows (MPEG-1).
-constexpr uint8_t kUnusedNalHeader = 0x00;
+// A picture of MPEG video followed by its first slice, also where no extension stands between them (MPEG-1),
+// would be a NAL unit of a type that H.264 leaves unspecified and SVAC reserves, which no encoder writes. A
+// header byte of 0 alone proves nothing: empty start codes in a row give it too.
+bool IsPictureThenFirstSlice(uint8_t previous, uint8_t id)
+{
+    return previous == kMpeg2Picture && id == kMpeg2FirstSlice;
+}
 
 // Packs and PES packets (ISO/IEC 13818-1) from the pack start code to the last video stream id. Where they
 // are, the video is inside a container that is not recognised, and cutting it as a raw stream would hand out
@@ -59,7 +63,7 @@ void CStartCodeEvidence::Add(uint8_t id)
     m_vopCount += id == kMpeg4Vop;
     m_mpeg2Successions += IsMpeg2Succession(m_previousId, id);
     m_notNalStream |= (id & kForbiddenNalBit) != 0;
-    m_notH264OrSvac |= id == kUnusedNalHeader;
+    m_notH264OrSvac |= IsPictureThenFirstSlice(m_previousId, id);
     m_systemsStream |= id >= kFirstSystemsCode && id <= kLastSystemsCode;
     m_previousId = id;
 

@@ -29,7 +29,7 @@ private:
 
     uint8_t m_previousId = 0;
     bool m_notNalStream = false;   // a start code was followed by a byte that no NAL-unit header can be
-    bool m_notH264OrSvac = false;  // or by one that H.264 and SVAC do not use
+    bool m_notH264OrSvac = false;  // an MPEG picture and its first slice were seen
     bool m_systemsStream = false;  // a pack or PES packet was seen
     uint64_t m_vopCount = 0;
     uint64_t m_mpeg2Successions = 0;
