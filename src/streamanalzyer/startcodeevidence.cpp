@@ -15,10 +15,9 @@ constexpr uint8_t kMpeg2Extension = 0xB5;
 constexpr uint8_t kMpeg2Group = 0xB8;
 constexpr uint64_t kSuccessionsNeeded = 10;
 
-// No NAL-unit header has its first bit set: H.264 and H.265 forbid it, and SVAC's header keeps it too. The
-// sequence and picture extensions of MPEG video and every systems code (packs, PES packets) have it, and they
-// are what tells those streams apart, whose numbered slices and packed NAL units would pass the tests of the
-// NAL-unit codecs.
+// No NAL-unit header has its first bit set: H.264, H.265 and SVAC all keep it clear. The sequence headers and
+// extensions of MPEG video and every systems code (packs, PES packets) have it, and they are what tells those
+// streams apart, whose numbered slices and packed NAL units would pass the tests of the NAL-unit codecs.
 constexpr uint8_t kForbiddenNalBit = 0x80;
 
 // A picture of MPEG video followed by its first slice, also where no extension stands between them (MPEG-1),
