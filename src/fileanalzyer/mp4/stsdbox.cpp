@@ -23,6 +23,9 @@ constexpr size_t kVersion2BitsOffset = 56;
 constexpr size_t kMinAvccSize = 15;
 constexpr size_t kMinHvccSize = 30;
 constexpr uint8_t kJpegObjectType = 0x6C;
+// The six profiles of MPEG-2 video (ISO/IEC 13818-2) and MPEG-1 video in an mp4v entry, which otherwise holds
+// MPEG-4 Part 2.
+constexpr uint8_t kMpegVideoObjectTypes[] = {0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x6A};
 // MPEG-2 audio (ISO/IEC 13818-3) and MPEG-1 audio in an mp4a entry, which otherwise holds AAC.
 constexpr uint8_t kMpegAudioObjectTypes[] = {0x69, 0x6B};
 
@@ -151,7 +154,12 @@ void CStsdBox::ParseVideoEntry(CByteReader entry)
     } else if (m_encodeType == TZ_VIDEO_MPEG4) {
         const EsdsInfo esds = GetEsdsInfo(boxes);
         m_codecHeader.assign(esds.decoderInfo.begin(), esds.decoderInfo.end());
-        m_encodeType = esds.objectType == kJpegObjectType ? TZ_VIDEO_JPEG : TZ_VIDEO_MPEG4;
+        if (esds.objectType == kJpegObjectType) {
+            m_encodeType = TZ_VIDEO_JPEG;
+        } else if (std::ranges::find(kMpegVideoObjectTypes, esds.objectType) !=
+                   std::end(kMpegVideoObjectTypes)) {
+            m_encodeType = TZ_VIDEO_MPEG2;
+        }
     }
 }
 

@@ -296,6 +296,8 @@ TEST(Mp4File, ReadsTheSampleDescription)
         {"vide", Mp4VideoEntry("vp09", 16, 16), TZ_ENCODE_NONE, {}},
         {"vide", Mp4VideoEntry("avc1", 16, 16), TZ_VIDEO_H264, {}},
         {"vide", Mp4VideoEntry("XVID", 16, 16, Mp4Esds(0x20, longInfo)), TZ_VIDEO_MPEG4, longInfo},
+        {"vide", Mp4VideoEntry("mp4v", 16, 16, Mp4Esds(0x61, longInfo)), TZ_VIDEO_MPEG2, longInfo},
+        {"vide", Mp4VideoEntry("mp4v", 16, 16, Mp4Esds(0x6A, longInfo)), TZ_VIDEO_MPEG2, longInfo},
         {"soun", Mp4AudioEntry(std::string_view("ms\0U", 4)), TZ_AUDIO_MP3, {}, 1},
         {"soun", Mp4AudioEntry("mp4a"), TZ_AUDIO_AAC, {}, 1},
         {"soun", Mp4AudioEntry("mp4a", wrapped), TZ_AUDIO_AAC, FromHex("FFF15C80023FFC"), 2},
