@@ -101,7 +101,7 @@ bool CPSStream::EmitAudioPes(const std::optional<PesPacket>& pes)
         return false;
     }
     TZ_FRAME_INFO frame{};
-    SetDefaultAudioFormat(frame, m_audioEncodeType);
+    SetDefaultAudioFormat(frame, NameMpegAudioLayer(m_audioEncodeType, pes->payload));
     SetBytes(frame, pes->payload);
     frame.streamType = TZ_STREAM_PS;
     frame.timeStamp = PtsToMilliseconds(GetPesPts(pes->header).value_or(0));

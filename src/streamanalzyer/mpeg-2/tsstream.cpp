@@ -229,7 +229,8 @@ void CTSStream::CompleteAudio(Unit& unit)
 {
     // Each PID keeps its own codec: one that the map does not name is unknown, and is not read as another.
     TZ_FRAME_INFO frame{};
-    SetDefaultAudioFormat(frame, AudioCodecOfStreamType(unit.streamType).value_or(kUnknownAudioCodec));
+    const int32_t codec = AudioCodecOfStreamType(unit.streamType).value_or(kUnknownAudioCodec);
+    SetDefaultAudioFormat(frame, NameMpegAudioLayer(codec, unit.payload.View()));
     frame.frameSeq = m_frameHelper.NextAudioSeq();
     frame.audioExtRate = kAudioExtRate;
     const auto config = ReadAdtsConfig(unit.payload.View());

@@ -43,7 +43,7 @@ void CVOBStream::ParsePack(ByteSpan pack)
 void CVOBStream::EmitAudioPes(ByteSpan pack, const PesPacket& pes)
 {
     TZ_FRAME_INFO frame{};
-    SetDefaultAudioFormat(frame, TZ_AUDIO_MP2);
+    SetDefaultAudioFormat(frame, NameMpegAudioLayer(TZ_AUDIO_MP2, pes.payload));
     SetData(frame, pack);
     SetBody(frame, pes.payload);
     frame.streamType = TZ_STREAM_VOB;

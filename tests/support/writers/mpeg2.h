@@ -11,6 +11,7 @@ inline constexpr uint8_t kVideoId = 0xE0;
 inline constexpr uint8_t kAudioId = 0xC0;
 inline constexpr uint8_t kMpeg1Type = 0x01;
 inline constexpr uint8_t kMpeg2Type = 0x02;
+inline constexpr uint8_t kMpegAudioType = 0x03;
 inline constexpr uint8_t kAacType = 0x0F;
 inline constexpr uint8_t kMpeg4Type = 0x10;
 inline constexpr uint8_t kH264Type = 0x1B;
