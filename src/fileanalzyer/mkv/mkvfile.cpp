@@ -108,10 +108,12 @@ template <typename Visitor>
 int64_t CMKVFile::ForEachChild(CFileReader& reader, int64_t start, int64_t end,
                                std::optional<uint8_t> unknownSizeLevel, Visitor visit)
 {
+    const bool sizeUnknown = unknownSizeLevel.has_value();
+    const uint8_t level = unknownSizeLevel.value_or(0);
     int64_t position = start;
     while (position < end && GoesOn(reader)) {
         auto header = ReadHeaderAt(reader, position);
-        if (!header || (unknownSizeLevel && Ebml::EndsUnknownSize(*unknownSizeLevel, header->id))) {
+        if (!header || (sizeUnknown && Ebml::EndsUnknownSize(level, header->id))) {
             break;
         }
         ResolveUnknownSize(reader, position, *header, end);
