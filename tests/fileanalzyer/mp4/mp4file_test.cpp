@@ -214,14 +214,22 @@ TEST(Mp4File, SummarisesAndDatesTheMovieInEitherVersion)
               Mp4TimeToDateTime(kMp4CreationTime + kThirtyDays));
 }
 
-TEST(Mp4File, MergesTheFirstTrackOfEachKindByTime)
+// Three samples of 10 bytes, 80 ms apart, in one chunk. Their sizes are stated one by one, since samples of
+// one fixed size are taken a chunk at a time.
+Mp4Track ThreeSounds(uint64_t chunkOffset)
 {
     Mp4Track audio = Track(3, "soun");
     audio.timescale = 8000;
     audio.times = {{3, 640}};
-    audio.fixedSize = 0;  // samples of one size are taken a chunk at a time
+    audio.fixedSize = 0;
     audio.sizes = {10, 10, 10};
-    audio.chunkOffsets = {{500}};
+    audio.chunkOffsets = {{chunkOffset}};
+    return audio;
+}
+
+TEST(Mp4File, MergesTheFirstTrackOfEachKindByTime)
+{
+    const Mp4Track audio = ThreeSounds(500);
     const Indexed file(Movie({Track(9, "hint"), audio, Track(3), Track(9), Track(9, "soun")}));
 
     EXPECT_EQ(file.Offsets(), Numbers({100, 500, 110, 120, 510, 520}));
@@ -239,13 +247,7 @@ TEST(Mp4File, MergesTheFirstTrackOfEachKindByTime)
 // found there, and every re-read gives back what the pass gave.
 TEST(Mp4File, KeepsTheFirstFrameAtAnOffsetThatTwoTracksClaim)
 {
-    Mp4Track audio = Track(3, "soun");
-    audio.timescale = 8000;
-    audio.times = {{3, 640}};
-    audio.fixedSize = 0;  // samples of one size are taken a chunk at a time
-    audio.sizes = {10, 10, 10};
-    audio.chunkOffsets = {{110}};  // the second picture
-    const Indexed file(Movie({Track(3), audio}));
+    const Indexed file(Movie({Track(3), ThreeSounds(110)}));  // at the second picture
     EXPECT_EQ(file.Offsets(), Numbers({100, 110, 120, 130}));
     EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameType),
               Numbers({TZ_FRAME_VIDEO, TZ_FRAME_AUDIO, TZ_FRAME_VIDEO, TZ_FRAME_AUDIO}));
