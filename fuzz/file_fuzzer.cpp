@@ -118,7 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ByteSpan bytes(data + Fuzz::kFileHeaderSize, size - Fuzz::kFileHeaderSize);
     const auto file = std::make_shared<CMemoryFile>(bytes);
     const uint8_t forced = Fuzz::StreamTypeOf(data[0]);
-    const int32_t streamType = forced != TZ_STREAM_UNKNOWN ? forced : DetectFileFormat(file);
+    int32_t streamType = forced;
+    if (streamType == TZ_STREAM_UNKNOWN && DetectFileFormat(file, streamType) != TZ_SUCCESS) {
+        return 0;
+    }
     const auto analyzer = CStreamTypeDetector::CreateFileAnalyzer(streamType);
     if (!analyzer) {
         return 0;

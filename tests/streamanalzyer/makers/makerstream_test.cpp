@@ -265,10 +265,11 @@ TEST_F(MakerStreams, DaliFollowsItsFileHeadersWhereverTheBlocksEnd)
 TEST(Mpeg4Streams, AKeyFrameWithoutALayerTakesTheLastOne)
 {
     Clip clip = LoadClip("es/xvid.m4v");  // 128 x 96 at 30000 / 1001 by a fixed rate
+    const Bytes vopStart = FromHex("00 00 01 B6");
     for (const size_t i : {5, 10}) {
         Bytes& key = clip.at(i).bytes;
         ASSERT_EQ(key[3], Mpeg4::kSequence);
-        key.erase(key.begin(), std::ranges::search(key, FromHex("00 00 01 B6")).begin());
+        key.erase(key.begin(), std::search(key.begin(), key.end(), vopStart.begin(), vopStart.end()));
     }
     const std::pair<int32_t, Sample (*)(const Clip&)> writers[] = {{TZ_STREAM_DALI, WriteDaliMpeg4},
                                                                    {TZ_STREAM_MPEG4, WriteRawMpeg4}};

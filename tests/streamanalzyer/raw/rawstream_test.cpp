@@ -58,13 +58,14 @@ TEST(RawStream, FindsItsFirstFrameBehindJunkAndAfterAClear)
                 GoodFrames(host.Feed(Join({Filler(50), sample.bytes}), blockSize), TZ_FRAME_VIDEO);
             ASSERT_EQ(frames.size(), sample.video.size());
             EXPECT_TRUE(JoinBodies(frames) == JoinPictures(sample.video));
-            const auto source = [&](int32_t Picture::*field) {
-                return sample.video |
-                       std::views::transform([field](const Picture& picture) { return picture.*field; });
-            };
-            EXPECT_TRUE(
-                std::ranges::equal(Column(frames, &TZ_FRAME_INFO::frameSubType), source(&Picture::subType)));
-            EXPECT_TRUE(std::ranges::equal(Column(frames, &TZ_FRAME_INFO::width), source(&Picture::width)));
+            Numbers subTypes;
+            Numbers widths;
+            for (const Picture& picture : sample.video) {
+                subTypes.push_back(picture.subType);
+                widths.push_back(picture.width);
+            }
+            EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameSubType), subTypes);
+            EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::width), widths);
             const TZ_FRAME_INFO& last = frames.back().info;
             EXPECT_EQ((Numbers{last.streamType, last.encodeType, last.frameRate, last.deinterlace}),
                       (Numbers{streamType, encodeType, frameRate, TZ_DEINTERLACE_DEFAULT}));
