@@ -231,10 +231,10 @@ TEST(FileHandle, ASliceThatRunsPastTheEndGoesAsTheBytesItHolds)
     const Bytes bytes = WriteHikPrivate(clip).bytes;
     const TempFile file(bytes);
     const int64_t start = FileHost(file.Path()).positions.at(20).frameOffset;
-    const TempFile rest(Bytes(bytes.begin() + start, bytes.end()));
+    const TempFile rest(Bytes(bytes.begin() + static_cast<ptrdiff_t>(start), bytes.end()));
     const FileHost whole(rest.Path());
     ASSERT_GT(whole.progress.size(), 3u);
-    for (const int64_t length : {std::ssize(bytes), INT64_MAX}) {
+    for (const int64_t length : {static_cast<int64_t>(bytes.size()), INT64_MAX}) {
         const FileHost slice(file.Path(), {.slice = {{start, length}}});
         EXPECT_EQ(slice.progress, whole.progress) << length;
         EXPECT_EQ(slice.frames, whole.frames) << length;
