@@ -3,7 +3,7 @@
 // few bytes, so the records that a block queues grow with the good frames it holds.
 #pragma once
 
-#include <optional>
+#include <algorithm>
 
 #include "base/frameinfo.h"
 #include "base/logicdata.h"
@@ -19,8 +19,9 @@ public:
     }
 
     // Adds the bad record of frameDataLen bytes at `start`. When it does not go on from the run, the run is
-    // answered, to be reported before anything else, and a new one begins with it.
-    std::optional<TZ_FRAME_INFO> Add(CLogicData& data, size_t start, const TZ_FRAME_INFO& frame)
+    // reported first, and a new one begins with it.
+    template <typename Report>
+    void Add(CLogicData& data, size_t start, const TZ_FRAME_INFO& frame, Report&& report)
     {
         const int64_t offset = data.OffsetOf(start);
         // No more than a frame may hold: a longer record could not be handed out.
@@ -28,20 +29,20 @@ public:
         if (m_offset >= 0 && offset == m_offset + m_frame.frameDataLen && frame.frameDataLen >= 0 &&
             joined <= static_cast<int64_t>(kMaxFrameSize)) {
             m_frame.frameDataLen += frame.frameDataLen;
-            return std::nullopt;
+            return;
         }
-        std::optional<TZ_FRAME_INFO> closed = Close(data);
+        Close(data, report);
         m_frame = frame;
         m_offset = offset;
-        return closed;
     }
 
-    // The run as one record to be reported now, pointing at its bytes, whose place the buffer is told; none
-    // when there is no run. The next one begins anew.
-    std::optional<TZ_FRAME_INFO> Close(CLogicData& data)
+    // Reports the run as one record that points at its bytes, whose place the buffer is told; nothing when
+    // there is no run. The next one begins anew.
+    template <typename Report>
+    void Close(CLogicData& data, Report&& report)
     {
         if (m_offset < 0) {
-            return std::nullopt;
+            return;
         }
         const size_t start = data.PositionOf(m_offset);
         const auto length = static_cast<size_t>(m_frame.frameDataLen);
@@ -51,7 +52,7 @@ public:
         frame.frameBody = frame.frameData;
         frame.frameBodyLen = std::min(frame.frameBodyLen, frame.frameDataLen);
         data.SetFrameOffsets(start, start, start + length);
-        return frame;
+        report(frame);
     }
 
     // Forgets a run whose bytes were dropped.

@@ -14,35 +14,29 @@ size_t FindCode(const CLogicData& data, size_t from, Prefixes prefixes, Predicat
 size_t CStreamParseBase::CutFrames(CLogicData& data)
 {
     const auto isStartCode = [this](uint32_t word) { return IsStartCode(m_startCode = word); };
+    const auto report = [this](TZ_FRAME_INFO& damage) { OnFrameParsed(damage); };
     size_t position = data.PositionOf(m_examinedOffset);
     m_damage.Clear();
     for (size_t start = 0; (start = FindCode(data, position, CodePrefixes(), isStartCode)) != kNotFound;) {
         TZ_FRAME_INFO frame{};
         if (!DescribeFrame(data, start, frame)) {
-            ReportDamage(m_damage.Close(data));
+            m_damage.Close(data, report);
             return start;
         }
         position = start + static_cast<size_t>(std::max(frame.frameDataLen, 1));
         if (CDamageRun::IsDamage(frame)) {
-            ReportDamage(m_damage.Add(data, start, frame));
+            m_damage.Add(data, start, frame, report);
             continue;
         }
-        ReportDamage(m_damage.Close(data));
+        m_damage.Close(data, report);
         const size_t headerSize = OffsetInFrame(frame, frame.frameBody);
         data.SetFrameOffsets(start, start + (headerSize == kNotFound ? 0 : headerSize), position);
         OnFrameParsed(frame);
     }
-    ReportDamage(m_damage.Close(data));
+    m_damage.Close(data, report);
     // The last word stays buffered, since its end may begin a code.
     m_examinedOffset = data.OffsetOf(data.SearchedUpTo(position));
     return data.Size() - std::min(data.Size(), kCodeSize);
-}
-
-void CStreamParseBase::ReportDamage(std::optional<TZ_FRAME_INFO> damage)
-{
-    if (damage) {
-        OnFrameParsed(*damage);
-    }
 }
 
 bool CStreamParseBase::DescribeFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)

@@ -68,7 +68,6 @@ protected:
 
 private:
     bool DescribeFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& frame);
-    void ReportDamage(std::optional<TZ_FRAME_INFO> damage);
 
     uint32_t m_startCode = 0;
     int64_t m_examinedOffset = 0;  // no frame begins before this

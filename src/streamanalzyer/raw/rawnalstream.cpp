@@ -21,7 +21,7 @@ size_t CRawNalStream::CutFrames(CLogicData& data)
         m_unit.lastNal = data.OffsetOf(nal);
         m_unit.lastNalHeader = data.OffsetOf(prefix + kPrefixSize);
     }
-    EmitDamage(m_damage.Close(data));
+    m_damage.Close(data, EmitDamage());
     return hasUnit() ? data.PositionOf(m_unit.start) : data.SearchedUpTo(0);
 }
 
@@ -31,14 +31,7 @@ void CRawNalStream::ReportDamage(CLogicData& data, int64_t start, size_t end)
     TZ_FRAME_INFO frame{};
     frame.valid = TZ_STATUS_BAD_FRAME;
     frame.frameDataLen = static_cast<int32_t>(end - position);
-    EmitDamage(m_damage.Add(data, position, frame));
-}
-
-void CRawNalStream::EmitDamage(std::optional<TZ_FRAME_INFO> damage)
-{
-    if (damage) {
-        Emit(*damage);
-    }
+    m_damage.Add(data, position, frame, EmitDamage());
 }
 
 void CRawNalStream::JudgeLastNal(CLogicData& data, size_t end)
@@ -86,7 +79,7 @@ void CRawNalStream::EndUnit(CLogicData& data, int32_t status)
     if (m_unit.structure == TZ_PICTURE_UNKNOWN) {
         return;
     }
-    EmitDamage(m_damage.Close(data));
+    m_damage.Close(data, EmitDamage());
     const size_t start = data.PositionOf(m_unit.start);
     const size_t end = data.PositionOf(m_unit.lastNal);
     TZ_FRAME_INFO frame{};

@@ -33,7 +33,10 @@ private:
     void BeginPicture(CLogicData& data, const ES_SLICE_INFO& slice);
     void EndUnit(CLogicData& data, int32_t status);
     void ReportDamage(CLogicData& data, int64_t start, size_t end);
-    void EmitDamage(std::optional<TZ_FRAME_INFO> damage);
+    auto EmitDamage()
+    {
+        return [this](TZ_FRAME_INFO& damage) { Emit(damage); };
+    }
 
     PendingUnit m_unit;
     CSearchCursor m_search;
