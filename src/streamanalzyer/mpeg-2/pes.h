@@ -40,6 +40,10 @@ inline constexpr size_t kPackHeaderSize = 14;
 inline constexpr uint32_t kPtsTicksPerSecond = 90000;
 inline constexpr uint32_t kPtsTicksPerMillisecond = kPtsTicksPerSecond / 1000;
 
+// A rate estimated from the step between two time stamps above this is no picture rate: a step of a few
+// ticks.
+inline constexpr int32_t kMaxEstimatedRate = 100;
+
 struct PesHeader {
     uint32_t code = 0;
     size_t packetSize = 0;  // as declared, from the start code on; it may be less than the header's

@@ -12,8 +12,6 @@ constexpr CodePair kVideoCodecs[] = {{kTypeMpeg1Video, TZ_VIDEO_MPEG2},
                                      {kTypeHikVideo, TZ_VIDEO_HIK_PRIVATE},
                                      {kTypeJpeg, TZ_VIDEO_JPEG}};
 
-constexpr int32_t kMaxEstimatedRate = 100;
-
 constexpr uint8_t StreamIdOf(uint32_t code)
 {
     return static_cast<uint8_t>(code);

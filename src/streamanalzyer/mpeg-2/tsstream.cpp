@@ -17,7 +17,6 @@ constexpr size_t kLookAhead = kTsPacketSize + kHeaderSize;
 
 constexpr size_t kMaxPesHeaderSize = 9 + UINT8_MAX;
 constexpr int32_t kAudioExtRate = 16000;
-constexpr int32_t kMaxEstimatedRate = 100;
 
 constexpr CodePair kVideoCodecs[] = {{kTypeMpeg2Video, TZ_VIDEO_MPEG2},
                                      {kTypeMpeg4Video, TZ_VIDEO_MPEG4},
