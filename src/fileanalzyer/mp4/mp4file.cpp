@@ -72,8 +72,10 @@ Result CMP4File::IndexFile(CFileReader& reader, IIndexCallBack& sink)
     }
     // The samples in movie fragments are not read. Those that the movie box lists are indexed all the same,
     // and the pass says that it has not seen all.
-    const int64_t moovEnd = *moovOffset + Mp4::SizeOf(reader.View(*moovOffset, Mp4::kBoxHeaderSize));
-    if (m_movie.IsFragmented() && FindsFragment(reader, moovEnd)) {
+    const uint64_t moovSize =
+        TopLevelSizeOf(reader.View(*moovOffset, Mp4::kBoxHeaderSize + sizeof(uint64_t)));
+    if (m_movie.IsFragmented() && reader.Contains(*moovOffset, moovSize) &&
+        FindsFragment(reader, *moovOffset + static_cast<int64_t>(moovSize))) {
         guard.NoteResult(TZ_ERR_FILE_TYPE_UNSUPPORTED);
     }
     MEDIA_FILE_INFO info = m_movie.GetFileInfo();
