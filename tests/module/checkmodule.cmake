@@ -1,6 +1,7 @@
 # Inspects a Windows module as a loader would see it, from the listing that objdump -p gives:
 # - the C functions are exported under the expected ordinals and names, and under no other name; beside them
 #   stand only the component interfaces (C++ symbols and initTessaroComponentLibrary);
+# - the name table is in byte order, since a loader looks a name up by binary search in it;
 # - the module imports from system libraries alone, so it needs no run-time library beside it.
 #
 # cmake -DOBJDUMP=<objdump> -DMODULE=<dll> -DEXPECTED=<list of "ordinal name" lines> -P checkmodule.cmake
@@ -21,16 +22,21 @@ string(REGEX REPLACE ".*\\[Ordinal/Name Pointer\\] Table\n" "" names "${listing}
 string(REGEX REPLACE "\n[ \t]*\n.*" "" names "${names}")
 string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" names "${names}")
 set(exports "")
+set(faults "")
+set(previous "")
 foreach(entry IN LISTS names)
     string(REGEX REPLACE "\\[ *([0-9]+)\\] (.+)" "\\1;\\2" entry "${entry}")
     list(GET entry 0 index)
     list(GET entry 1 name)
     math(EXPR ordinal "${index} + ${base}")
     list(APPEND exports "${ordinal} ${name}")
+    if(previous AND NOT previous STRLESS name)
+        string(APPEND faults "\n  out of order: ${name} after ${previous}")
+    endif()
+    set(previous ${name})
 endforeach()
 
 file(STRINGS ${EXPECTED} expected REGEX "^[0-9]")
-set(faults "")
 foreach(export IN LISTS expected)
     if(NOT export IN_LIST exports)
         string(APPEND faults "\n  missing: ${export}")
@@ -56,4 +62,4 @@ if(faults)
 endif()
 list(LENGTH expected count)
 list(JOIN imports ", " imports)
-message("${MODULE}: ${count} functions under their ordinals and names; imports ${imports}")
+message("${MODULE}: ${count} functions under their ordinals and names, in order; imports ${imports}")

@@ -1,5 +1,6 @@
-// A Windows host that loads the library itself and takes every function from the export table by its
-// number, as hosts built against an import library by ordinal do. It runs a stream and a file through them.
+// A Windows host that takes every function from the export table by its number, as hosts built against an
+// import library by ordinal do, and by its name, through GetProcAddress and through the import library. It
+// runs a stream and a file through them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,40 +15,53 @@
 namespace Korvane::Tessaro::Test {
 namespace {
 
+// A 32-bit module exports the functions from 107 on under their __stdcall-decorated names.
+constexpr bool kDecorates = sizeof(void*) == 4;
+
 struct Export {
     unsigned ordinal;
     const char* name;
+    const char* decorated;
+    void* imported;  // as the import library had the loader find it, by name
+
+    const char* Exported() const { return kDecorates && decorated ? decorated : name; }
 };
 
-constexpr Export kExports[] = {
-    {1, "TZ_CreateTessaro"},
-    {2, "TZ_ParseData"},
-    {3, "TZ_GetOneFrame"},
-    {4, "TZ_GetRemainData"},
-    {5, "TZ_ClearBuffer"},
-    {6, "TZ_CreateFileParser"},
-    {7, "TZ_GetProcess"},
-    {8, "TZ_GetOneIndex"},
-    {9, "TZ_GetIndexCount"},
-    {10, "TZ_GetAllIndex"},
-    {11, "TZ_GetFrameByIndex"},
-    {12, "TZ_Destroy"},
-    {13, "TZ_GetLastError"},
-    {14, "TZ_ErrorToString"},
-    {15, "TZ_LoadLibrary"},
-    {16, "TZ_ReleaseLibrary"},
-    {17, "TZ_ParseIVS"},
-    {18, "TZ_StreamEncryptKey"},
-    {19, "TZ_FileEncryptKey"},
-    {107, "TZ_CreateFileParserEx1"},
-    {108, "TZ_CreateFileParserEx"},
-    {109, "TZ_CreateSliceParser"},
-    {110, "TZ_CreateTessaroEx"},
-    {111, "TZ_FlushBuffer"},
-    {112, "TZ_GetParam"},
-    {113, "TZ_GetParseType"},
-    {114, "TZ_GetStreamType"},
-    {115, "TZ_SetParam"},
+template <typename Function>
+void* Address(Function function)
+{
+    return reinterpret_cast<void*>(function);
+}
+
+const Export kExports[] = {
+    {1, "TZ_CreateTessaro", nullptr, Address(&TZ_CreateTessaro)},
+    {2, "TZ_ParseData", nullptr, Address(&TZ_ParseData)},
+    {3, "TZ_GetOneFrame", nullptr, Address(&TZ_GetOneFrame)},
+    {4, "TZ_GetRemainData", nullptr, Address(&TZ_GetRemainData)},
+    {5, "TZ_ClearBuffer", nullptr, Address(&TZ_ClearBuffer)},
+    {6, "TZ_CreateFileParser", nullptr, Address(&TZ_CreateFileParser)},
+    {7, "TZ_GetProcess", nullptr, Address(&TZ_GetProcess)},
+    {8, "TZ_GetOneIndex", nullptr, Address(&TZ_GetOneIndex)},
+    {9, "TZ_GetIndexCount", nullptr, Address(&TZ_GetIndexCount)},
+    {10, "TZ_GetAllIndex", nullptr, Address(&TZ_GetAllIndex)},
+    {11, "TZ_GetFrameByIndex", nullptr, Address(&TZ_GetFrameByIndex)},
+    {12, "TZ_Destroy", nullptr, Address(&TZ_Destroy)},
+    {13, "TZ_GetLastError", nullptr, Address(&TZ_GetLastError)},
+    {14, "TZ_ErrorToString", nullptr, Address(&TZ_ErrorToString)},
+    {15, "TZ_LoadLibrary", nullptr, Address(&TZ_LoadLibrary)},
+    {16, "TZ_ReleaseLibrary", nullptr, Address(&TZ_ReleaseLibrary)},
+    {17, "TZ_ParseIVS", nullptr, Address(&TZ_ParseIVS)},
+    {18, "TZ_StreamEncryptKey", nullptr, Address(&TZ_StreamEncryptKey)},
+    {19, "TZ_FileEncryptKey", nullptr, Address(&TZ_FileEncryptKey)},
+    {107, "TZ_CreateFileParserEx1", "_TZ_CreateFileParserEx1@20", Address(&TZ_CreateFileParserEx1)},
+    {108, "TZ_CreateFileParserEx", "_TZ_CreateFileParserEx@16", Address(&TZ_CreateFileParserEx)},
+    {109, "TZ_CreateSliceParser", "_TZ_CreateSliceParser@28", Address(&TZ_CreateSliceParser)},
+    {110, "TZ_CreateTessaroEx", "_TZ_CreateTessaroEx@8", Address(&TZ_CreateTessaroEx)},
+    {111, "TZ_FlushBuffer", "_TZ_FlushBuffer@4", Address(&TZ_FlushBuffer)},
+    {112, "TZ_GetParam", "_TZ_GetParam@16", Address(&TZ_GetParam)},
+    {113, "TZ_GetParseType", "_TZ_GetParseType@8", Address(&TZ_GetParseType)},
+    {114, "TZ_GetStreamType", "_TZ_GetStreamType@8", Address(&TZ_GetStreamType)},
+    {115, "TZ_SetParam", "_TZ_SetParam@16", Address(&TZ_SetParam)},
 };
 
 class ByOrdinal : public testing::Test {
@@ -79,7 +93,8 @@ TEST_F(ByOrdinal, EachNumberLeadsToTheFunctionOfItsName)
     for (const Export& entry : kExports) {
         void* address = ModuleOrdinal(m_library, entry.ordinal);
         EXPECT_NE(address, nullptr) << entry.name;
-        EXPECT_EQ(address, ModuleSymbol(m_library, entry.name)) << entry.name;
+        EXPECT_EQ(address, ModuleSymbol(m_library, entry.Exported())) << entry.Exported();
+        EXPECT_EQ(address, entry.imported) << entry.name;
     }
 }
 
@@ -148,6 +163,30 @@ TEST_F(ByOrdinal, RunAStream)
     EXPECT_EQ(destroy(fixed), TZ_SUCCESS);
 
     EXPECT_EQ(At<decltype(&TZ_ParseIVS)>(17)(nullptr, 0, 0, nullptr, nullptr), TZ_ERR_NULL_PARAM);
+}
+
+// A host linked against the import library, which on 32-bit Windows takes TZ_CreateTessaroEx under its
+// decorated name.
+TEST(ByName, RunAStream)
+{
+    const Sample sample = WriteKvav(H264Clip());
+    const int32_t handle = TZ_CreateTessaroEx(TZ_STREAM_KVAV, 0);
+    ASSERT_NE(handle, 0);
+    ASSERT_EQ(TZ_ParseData(handle, sample.bytes.data(), static_cast<uint32_t>(sample.bytes.size())),
+              TZ_SUCCESS);
+    ASSERT_EQ(TZ_FlushBuffer(handle), TZ_SUCCESS);
+    size_t pictures = 0;
+    TZ_FRAME_INFO frame{};
+    while (TZ_GetOneFrame(handle, &frame) == TZ_SUCCESS) {
+        if (frame.frameType == TZ_FRAME_VIDEO) {
+            ASSERT_LT(pictures, sample.video.size());
+            const Bytes& expected = sample.video[pictures++].bytes;
+            EXPECT_TRUE(std::equal(frame.frameBody, frame.frameBody + frame.frameBodyLen, expected.begin(),
+                                   expected.end()));
+        }
+    }
+    EXPECT_EQ(pictures, sample.video.size());
+    EXPECT_EQ(TZ_Destroy(handle), TZ_SUCCESS);
 }
 
 TEST_F(ByOrdinal, RunAFile)
