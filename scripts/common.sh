@@ -19,4 +19,14 @@ need() {
         apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 }
 
+# need_architecture ARCH: lets Debian install packages of another architecture (ARCH), such as 32-bit Wine.
+need_architecture() {
+    command -v dpkg >/dev/null || return 0
+    [[ $1 == "$(dpkg --print-architecture)" ]] || dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+    echo "Adding the architecture $1" >&2
+    local as_root=()
+    ((EUID == 0)) || as_root=(sudo)
+    "${as_root[@]}" dpkg --add-architecture "$1"
+}
+
 need_compiler() { need g++ cmake ninja-build; }
