@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace Korvane::Tessaro::Test {
 namespace {
 
@@ -32,6 +34,22 @@ TEST(DateTime, ConvertsBothEpochsAndRefusesWhatCannotBeADate)
     EXPECT_EQ(Mp4TimeToDateTime(kMidJuly2017 + 2082844800), TimeToDateTime(kMidJuly2017));
     EXPECT_EQ(TimeToDateTime(INT64_MAX), DATE_TIME_INFO{});
     EXPECT_EQ(Mp4TimeToDateTime(INT64_MIN), DATE_TIME_INFO{});
+}
+
+// An MP4 writer that has no date writes 0: 1904-01-01 00:00:00 UTC, a day earlier or later by the local zone.
+TEST(DateTime, ConvertsDatesBefore1970)
+{
+    constexpr int64_t kDay = 86400;
+    constexpr int64_t kDaysOf1904 = 366;
+    for (const auto& [seconds, year] : {std::pair{int64_t{0}, 1904}, {kDaysOf1904 * kDay, 1905}}) {
+        const DATE_TIME_INFO date = Mp4TimeToDateTime(seconds);
+        const DATE_TIME_INFO next = Mp4TimeToDateTime(seconds + kDay);
+        const bool onTheDay = date.year == year && date.month == 1 && date.day == 1;
+        const bool dayBefore = date.year == year - 1 && date.month == 12 && date.day == 31;
+        EXPECT_TRUE(onTheDay || dayBefore) << date.year << '-' << date.month << '-' << date.day;
+        EXPECT_EQ(next.day, onTheDay ? 2 : 1) << year;
+        EXPECT_EQ(next.hour, date.hour) << year;
+    }
 }
 
 }  // namespace
