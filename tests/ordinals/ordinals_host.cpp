@@ -64,6 +64,22 @@ const Export kExports[] = {
     {115, "TZ_SetParam", "_TZ_SetParam@16", Address(&TZ_SetParam)},
 };
 
+// Takes every queued frame through getOneFrame and holds its pictures to the sample's.
+void ExpectThePicturesOf(const Sample& sample, decltype(&TZ_GetOneFrame) getOneFrame, int32_t handle)
+{
+    size_t pictures = 0;
+    TZ_FRAME_INFO frame{};
+    while (getOneFrame(handle, &frame) == TZ_SUCCESS) {
+        if (frame.frameType == TZ_FRAME_VIDEO) {
+            ASSERT_LT(pictures, sample.video.size());
+            const Bytes& expected = sample.video[pictures++].bytes;
+            EXPECT_TRUE(std::equal(frame.frameBody, frame.frameBody + frame.frameBodyLen, expected.begin(),
+                                   expected.end()));
+        }
+    }
+    EXPECT_EQ(pictures, sample.video.size());
+}
+
 class ByOrdinal : public testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(m_library, nullptr) << LastModuleError(); }
@@ -130,17 +146,8 @@ TEST_F(ByOrdinal, RunAStream)
     EXPECT_EQ(getStreamType(handle, &streamType), TZ_SUCCESS);
     EXPECT_EQ(streamType, TZ_STREAM_KVAV);
     EXPECT_EQ(At<decltype(&TZ_FlushBuffer)>(111)(handle), TZ_SUCCESS);
-    size_t pictures = 0;
+    ExpectThePicturesOf(sample, getOneFrame, handle);
     TZ_FRAME_INFO frame{};
-    while (getOneFrame(handle, &frame) == TZ_SUCCESS) {
-        if (frame.frameType == TZ_FRAME_VIDEO) {
-            ASSERT_LT(pictures, sample.video.size());
-            const Bytes& expected = sample.video[pictures++].bytes;
-            EXPECT_TRUE(std::equal(frame.frameBody, frame.frameBody + frame.frameBodyLen, expected.begin(),
-                                   expected.end()));
-        }
-    }
-    EXPECT_EQ(pictures, sample.video.size());
     uint8_t* remain = nullptr;
     uint32_t remainLength = 1;
     EXPECT_EQ(At<decltype(&TZ_GetRemainData)>(4)(handle, &remain, &remainLength), TZ_SUCCESS);
@@ -175,17 +182,7 @@ TEST(ByName, RunAStream)
     ASSERT_EQ(TZ_ParseData(handle, sample.bytes.data(), static_cast<uint32_t>(sample.bytes.size())),
               TZ_SUCCESS);
     ASSERT_EQ(TZ_FlushBuffer(handle), TZ_SUCCESS);
-    size_t pictures = 0;
-    TZ_FRAME_INFO frame{};
-    while (TZ_GetOneFrame(handle, &frame) == TZ_SUCCESS) {
-        if (frame.frameType == TZ_FRAME_VIDEO) {
-            ASSERT_LT(pictures, sample.video.size());
-            const Bytes& expected = sample.video[pictures++].bytes;
-            EXPECT_TRUE(std::equal(frame.frameBody, frame.frameBody + frame.frameBodyLen, expected.begin(),
-                                   expected.end()));
-        }
-    }
-    EXPECT_EQ(pictures, sample.video.size());
+    ExpectThePicturesOf(sample, &TZ_GetOneFrame, handle);
     EXPECT_EQ(TZ_Destroy(handle), TZ_SUCCESS);
 }
 
