@@ -13,14 +13,14 @@ constexpr uint32_t kComplete = 100;
 
 }  // namespace
 
-Result DetectFileFormat(const FilePtr& file, int32_t& streamType)
+Result DetectFileFormat(const FilePtr& file, int32_t& streamType, std::chrono::milliseconds longestStall)
 {
     const auto block = std::make_unique_for_overwrite<uint8_t[]>(kDetectionBlockSize);
     CFileReader reader(file);
     CStreamTypeDetector detector;
     CLogicData probeData;
     streamType = TZ_STREAM_UNKNOWN;
-    file->LimitWaiting(kDetectionWait);
+    file->LimitWaiting(longestStall);
     int64_t offset = 0;
     while (streamType == TZ_STREAM_UNKNOWN && offset < kDetectionLimit) {
         const size_t count = reader.ReadSome(offset, {block.get(), kDetectionBlockSize});

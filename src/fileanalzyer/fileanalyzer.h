@@ -9,15 +9,16 @@
 
 namespace Korvane::Tessaro {
 
-// Detection reads no further into a file than this, and waits for remote data no longer than this in all, so
-// that a creator returns soon whatever the path leads to.
+// Detection reads no further into a file than this, and gives up on remote data that stalls this long, so
+// that a creator returns whatever the path leads to: a dead link in 10 s, a slow one once it has delivered.
 inline constexpr int64_t kDetectionLimit = 16 * kMiB;
 inline constexpr std::chrono::milliseconds kDetectionWait{10'000};
 
 // The format of a file, as a pass recognises it: block after block from the start, then once more with the
 // end known when the file ends before the limit. TZ_STREAM_UNKNOWN when nothing matches. TZ_ERR_FILE_READ
-// when a read failed or waited too long.
-Result DetectFileFormat(const FilePtr& file, int32_t& streamType);
+// when a read failed or no byte came for `longestStall` in a row.
+Result DetectFileFormat(const FilePtr& file, int32_t& streamType,
+                        std::chrono::milliseconds longestStall = kDetectionWait);
 
 // Whether the index keeps a frame. A frame that failed a checksum is still evidence; one that could not be
 // cut is not a frame.

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "base/module.h"
+#include "fileanalzyer/fileanalyzer.h"
 #include "fileanalzyer/io/nmbfile.h"
 #include "support/files.h"
 #include "support/modules.h"
@@ -195,7 +196,7 @@ TEST_F(RemoteFile, ForgetsAFileThatTheAdapterHasDropped)
     EXPECT_EQ(store.Counts().openFiles, 1);
 }
 
-TEST_F(RemoteFile, AReadGivesUpWhenItsTimeToWaitIsUsedUp)
+TEST_F(RemoteFile, AReadGivesUpAfterAStallButWaitsForASlowLink)
 {
     const FilePtr file = CreateFileManipulate(path.c_str(), FileMode::kRead);
     store.PlanReads({.limit = 1000, .atLimit = RemoteAnswer::kNothing});
@@ -205,11 +206,46 @@ TEST_F(RemoteFile, AReadGivesUpWhenItsTimeToWaitIsUsedUp)
     EXPECT_EQ(file->Read(buffer.data(), 2000), 0);
     EXPECT_TRUE(file->IsOpen());
 
-    // Late data within the time left still comes.
-    store.PlanReads({.stalls = 2});
-    file->LimitWaiting(std::chrono::milliseconds(1000));
+    // Pauses far shorter than the stall that is allowed, which add up to much more.
+    store.PlanReads({.chunk = 50, .intervalMs = 10});
+    file->LimitWaiting(std::chrono::milliseconds(250));
     ASSERT_TRUE(file->Seek(0, SeekOrigin::kBegin));
     EXPECT_EQ(file->Read(buffer.data(), 2000), 2000);
+    EXPECT_TRUE(std::ranges::equal(buffer, std::span(bytes).first(2000)));
+}
+
+// Detection gives up on a link that stalls, but not on one that delivers slowly.
+TEST_F(RemoteFile, DetectionWaitsForASlowLinkAndGivesUpOnAStall)
+{
+    // The first picture lies beyond the first two blocks that detection reads.
+    Bytes late(2 * kMiB, 0xFF);
+    const Bytes stream = ReadData("es/hd.h264");
+    late.insert(late.end(), stream.begin(), stream.end());
+    const TempFile lateFile(late);
+    int32_t localType = TZ_STREAM_UNKNOWN;
+    ASSERT_EQ(DetectFileFormat(CreateFileManipulate(lateFile.Path().c_str(), FileMode::kRead), localType),
+              TZ_SUCCESS);
+    ASSERT_NE(localType, TZ_STREAM_UNKNOWN);
+
+    constexpr std::chrono::milliseconds kLongestStall(200);
+    const struct {
+        const char* name;
+        RemoteReadPlan plan;
+        Result result;
+    } cases[] = {
+        {"slow", {.chunk = 128 * kKiB, .intervalMs = 20}, TZ_SUCCESS},
+        {"stalled", {.limit = kMiB + 100, .atLimit = RemoteAnswer::kNothing}, TZ_ERR_FILE_READ},
+    };
+    for (const auto& test : cases) {
+        const FilePtr file =
+            CreateFileManipulate(RemoteStore::PathOf(lateFile.Path()).c_str(), FileMode::kRead);
+        store.PlanReads(test.plan);
+        int32_t streamType = TZ_STREAM_UNKNOWN;
+        EXPECT_EQ(DetectFileFormat(file, streamType, kLongestStall), test.result) << test.name;
+        if (test.result == TZ_SUCCESS) {
+            EXPECT_EQ(streamType, localType) << test.name;
+        }
+    }
 }
 
 TEST_F(RemoteFile, AStalledReadGivesUpWhenTheFileRoadCloses)

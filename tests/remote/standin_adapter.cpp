@@ -1,5 +1,6 @@
 // A remote-storage adapter for the tests: serves the files of one local folder to one user, and answers reads
 // as the test has planned them. Loaded by the library under the adapter's own name.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -23,9 +24,12 @@ namespace {
 
 constexpr int32_t kEndOfData = -2;
 
+using Clock = std::chrono::steady_clock;
+
 struct OpenFile {
     std::FILE* stream = nullptr;
     uint32_t stalled = 0;  // since the last delivery
+    Clock::time_point lastDelivery = Clock::now();
 };
 
 struct Store {
@@ -80,11 +84,13 @@ int32_t Deliver(Store& store, OpenFile& file, void* buffer, uint32_t count)
             case RemoteAnswer::kTooMany: return static_cast<int32_t>(count + 1);
         }
     }
-    if (file.stalled < plan.stalls) {
+    if (file.stalled < plan.stalls ||
+        Clock::now() - file.lastDelivery < std::chrono::milliseconds(plan.intervalMs)) {
         ++file.stalled;
         return kNMBReadNothingYet;
     }
     file.stalled = 0;
+    file.lastDelivery = Clock::now();
     uint64_t wanted = plan.chunk == 0 ? count : std::min(count, plan.chunk);
     wanted = std::min<uint64_t>(wanted, static_cast<uint64_t>(plan.limit - position));
     // No more than count, so it fits a size of any width.

@@ -16,8 +16,9 @@ enum class RemoteAnswer : int32_t {
 };
 
 struct RemoteReadPlan {
-    uint32_t chunk = 0;   // the most that one call delivers; 0 for all that is asked
-    uint32_t stalls = 0;  // calls that deliver nothing before each call that delivers
+    uint32_t chunk = 0;       // the most that one call delivers; 0 for all that is asked
+    uint32_t stalls = 0;      // calls that deliver nothing before each call that delivers
+    uint32_t intervalMs = 0;  // calls deliver nothing until this long after the file's last delivery
     int64_t limit = INT64_MAX;
     RemoteAnswer atLimit = RemoteAnswer::kNothing;
     int32_t failRead = 0;  // the read, counted from the plan, that gets the answer at the limit; 0 for none

@@ -37,9 +37,10 @@ public:
     // Another object that reads the same file, with a position of its own. It may not be open.
     virtual CTZSmartPtr<IFileManipulate> OpenAgain() const = 0;
 
-    // From now on the reads of this object wait for data no longer than `total` in all; one that has used it
-    // up gives up and returns what it has. milliseconds::max() waits for ever. Only a remote file ever waits.
-    virtual void LimitWaiting(std::chrono::milliseconds /*total*/) {}
+    // From now on a read of this object gives up, and returns what it has, once no byte has come for
+    // `longest` in a row; a slow source that keeps delivering is waited for. milliseconds::max() waits for
+    // ever. Only a remote file ever waits.
+    virtual void LimitWaiting(std::chrono::milliseconds /*longest*/) {}
 };
 
 using FilePtr = CTZSmartPtr<IFileManipulate>;

@@ -193,6 +193,7 @@ int64_t CNMBFile::Read(void* buffer, int64_t length)
         if (result > 0 && result <= asked) {
             total += result;
             emptyAnswers = 0;
+            m_stallBegan.reset();
         } else if (result == kNMBReadNothingYet) {
             if (!WaitBeforeRetry(emptyAnswers++)) {
                 break;
@@ -209,20 +210,23 @@ int64_t CNMBFile::Read(void* buffer, int64_t length)
 
 bool CNMBFile::WaitBeforeRetry(int attempt)
 {
-    if (m_waitLeft <= 0ms) {
-        return false;
+    auto delay = std::min(kFirstRetryDelay * (1 << std::min(attempt, 6)), kLongestRetryDelay);
+    if (m_longestStall != std::chrono::milliseconds::max()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_stallBegan) {
+            m_stallBegan = now;
+        }
+        const auto left =
+            m_longestStall - std::chrono::duration_cast<std::chrono::milliseconds>(now - *m_stallBegan);
+        if (left <= 0ms) {
+            return false;
+        }
+        delay = std::min(delay, left);
     }
-    const auto delay =
-        std::min({kFirstRetryDelay * (1 << std::min(attempt, 6)), kLongestRetryDelay, m_waitLeft});
     // Closing is looked at between short sleeps. A wait that a stop callback would end is no choice: where
     // the C++ library has no futex to build on (MinGW's), such a callback's removal can wait for ever.
-    const auto start = std::chrono::steady_clock::now();
     for (auto left = delay; left > 0ms && !m_closing.stop_requested(); left -= kClosingCheck) {
         std::this_thread::sleep_for(std::min(left, kClosingCheck));
-    }
-    if (m_waitLeft != std::chrono::milliseconds::max()) {
-        m_waitLeft -=
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     }
     return !m_closing.stop_requested();
 }

@@ -1,6 +1,8 @@
 // A file on the remote storage system, read through the run-time-loaded adapter.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "fileanalzyer/io/filemanipulate.h"
@@ -66,7 +68,11 @@ public:
     // A connection of its own, through the adapter that this object has loaded.
     FilePtr OpenAgain() const override;
 
-    void LimitWaiting(std::chrono::milliseconds total) override { m_waitLeft = total; }
+    void LimitWaiting(std::chrono::milliseconds longest) override
+    {
+        m_longestStall = longest;
+        m_stallBegan.reset();
+    }
 
 private:
     struct Adapter {
@@ -87,7 +93,7 @@ private:
     // Whether the file handle is usable; the checks of Open and IsOpen ask for kNMBHandleOpen.
     bool FileHandleValid() const;
 
-    // False when closing was asked for meanwhile, or the time to wait is used up.
+    // False when closing was asked for meanwhile, or the adapter has delivered nothing for the longest stall.
     bool WaitBeforeRetry(int attempt);
 
     bool m_adapterLoaded = false;
@@ -99,7 +105,9 @@ private:
     NMBHandle m_systemHandle = 0;
     NMBHandle m_fileHandle = 0;
     std::stop_token m_closing;
-    std::chrono::milliseconds m_waitLeft = std::chrono::milliseconds::max();
+    std::chrono::milliseconds m_longestStall = std::chrono::milliseconds::max();
+    // Since when the adapter has delivered nothing; none while it delivers.
+    std::optional<std::chrono::steady_clock::time_point> m_stallBegan;
 };
 
 }  // namespace Korvane::Tessaro
