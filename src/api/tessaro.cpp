@@ -255,12 +255,19 @@ int32_t TZ_CALL TZ_GetParseType(int32_t streamType, int32_t* parseType)
 
 int32_t TZ_CALL TZ_LoadLibrary(void* info)
 {
-    if (info) {
-        ModuleHandle words[2];
-        std::memcpy(words, info, sizeof(words));
-        SetModuleHandle(words[1]);
+    if (!info) {
+        return TZ_SUCCESS;
     }
-    return TZ_SUCCESS;
+    ModuleHandle words[2];
+    std::memcpy(words, info, sizeof(words));
+    // A word that names no module would leave the adapter looked for nowhere.
+    return CatchOutOfMemory([&] {
+        if (!NamesModule(words[1])) {
+            return TZ_ERR_NULL_PARAM;
+        }
+        SetModuleHandle(words[1]);
+        return TZ_SUCCESS;
+    });
 }
 
 int32_t TZ_CALL TZ_ReleaseLibrary()

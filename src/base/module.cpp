@@ -1,6 +1,10 @@
 #include "base/module.h"
 
 #include <atomic>
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -22,13 +26,25 @@ std::atomic<ModuleHandle> g_module = nullptr;
 
 constexpr const char* kSeparators = "/\\";
 
-// A module handle is the module's base address; any other address inside it names it as well.
+// A module handle is the module's base address; any other address inside it names it as well. The loader
+// looks the address up in its own list, and reads nothing there.
+bool FindModule(ModuleHandle module, HMODULE& handle)
+{
+    return GetModuleHandleExA(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        static_cast<LPCSTR>(module), &handle);
+}
+
+bool IsModule(ModuleHandle module)
+{
+    HMODULE handle = nullptr;
+    return FindModule(module, handle);
+}
+
 std::string GetModulePath(ModuleHandle module)
 {
     HMODULE handle = nullptr;
-    if (module && !GetModuleHandleExA(
-                      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                      static_cast<LPCSTR>(module), &handle)) {
+    if (module && !FindModule(module, handle)) {
         return {};
     }
     std::string path(kMaxPath, '\0');
@@ -56,12 +72,69 @@ std::atomic<ModuleHandle> g_module = &g_thisLibrary;
 
 constexpr const char* kSeparators = "/";
 
-// The loader answers for any address, one of no module included, which a handle given to dlinfo could not be.
+// An address inside each object that the loader has loaded. The loader holds a lock of its own while it
+// lists them, under which it must not be asked anything else, and no exception may cross it.
+std::vector<uintptr_t> LoadedObjects()
+{
+    struct Listing {
+        std::vector<uintptr_t> objects;
+        bool outOfMemory = false;
+    } listing;
+    dl_iterate_phdr(
+        [](dl_phdr_info* object, size_t, void* data) {
+            auto& list = *static_cast<Listing*>(data);
+            for (ElfW(Half) n = 0; n < object->dlpi_phnum; ++n) {
+                const ElfW(Phdr)& segment = object->dlpi_phdr[n];
+                if (segment.p_type == PT_LOAD && segment.p_memsz > 0) {
+                    try {
+                        list.objects.push_back(object->dlpi_addr + segment.p_vaddr);
+                    } catch (const std::bad_alloc&) {
+                        list.outOfMemory = true;
+                        return 1;
+                    }
+                    break;
+                }
+            }
+            return 0;
+        },
+        &listing);
+    if (listing.outOfMemory) {
+        throw std::bad_alloc();
+    }
+    return std::move(listing.objects);
+}
+
+link_map* ObjectAt(const void* address)
+{
+    Dl_info info;
+    link_map* map = nullptr;
+    return dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) != 0 ? map : nullptr;
+}
+
+// A module is named by what dlopen returned for it, or by any address inside it. The GNU C library's dlopen
+// hands out the object's entry in the loader's list, so a handle is told by comparing it with the entries;
+// the word itself is never read through, since it may be anything. Handles come first: the program's entry
+// lies inside the loader's own data, and names the program, not the loader.
+link_map* FindModule(ModuleHandle module)
+{
+    for (const uintptr_t address : LoadedObjects()) {
+        link_map* map = ObjectAt(reinterpret_cast<const void*>(address));
+        if (map && map == module) {
+            return map;
+        }
+    }
+    return ObjectAt(module);
+}
+
+bool IsModule(ModuleHandle module)
+{
+    return FindModule(module) != nullptr;
+}
+
 std::string GetModulePath(ModuleHandle module)
 {
-    link_map* map = nullptr;
-    Dl_info info;
-    if (module && dladdr1(module, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0) {
+    link_map* const map = module ? FindModule(module) : nullptr;
+    if (module && !map) {
         return {};
     }
     if (map && map->l_name[0] != '\0') {
@@ -87,6 +160,11 @@ void* Lookup(ModuleHandle library, const char* name)
 #endif
 
 }  // namespace
+
+bool NamesModule(ModuleHandle module)
+{
+    return !module || IsModule(module);
+}
 
 void SetModuleHandle(ModuleHandle module)
 {

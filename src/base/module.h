@@ -5,9 +5,12 @@
 
 namespace Korvane::Tessaro {
 
-// Any address inside a module's code or data names it; an HMODULE, the module's base address, is one. Null
-// stands for the host's executable.
+// What the system's loader handed out for a module (an HMODULE, a result of dlopen) names it, and so does any
+// address inside its code or data. Null stands for the host's executable.
 using ModuleHandle = void*;
+
+// Whether the word names a module that is loaded, or is null. Any value may be asked about.
+bool NamesModule(ModuleHandle module);
 
 // Names the module beside which LoadLibraryFromModuleDir looks; until then it is this library.
 void SetModuleHandle(ModuleHandle module);

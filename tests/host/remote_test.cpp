@@ -164,42 +164,54 @@ TEST_F(RemoteFileHandle, ARereadThatGetsFewerBytesFails)
     }
 }
 
-// The host names the module beside which the adapter lies in the second pointer-sized word of its record: an
-// address inside it, which on Windows is the module's handle.
+// The host names the module beside which the adapter lies in the second pointer-sized word of its record: by
+// what the system's loader handed out for it, or by an address inside it.
 TEST_F(RemoteFileHandle, IsLookedForBesideTheModuleThatTheHostNames)
 {
     const auto opens = [&] {
         const int32_t handle = TZ_CreateFileParser(remote.c_str(), nullptr, nullptr);
         return handle != 0 && TZ_Destroy(handle) == TZ_SUCCESS;
     };
+    const auto name = [](void* module) {
+        void* words[2] = {nullptr, module};
+        return TZ_LoadLibrary(words);
+    };
     EXPECT_EQ(TZ_LoadLibrary(nullptr), TZ_SUCCESS);
     EXPECT_TRUE(opens());
 
     void* elsewhere = SystemModule();
     ASSERT_NE(elsewhere, nullptr);
-    void* inElsewhere[2] = {nullptr, AddressInModule(elsewhere)};
-    EXPECT_EQ(TZ_LoadLibrary(inElsewhere), TZ_SUCCESS);
-    const int32_t connects = store.Counts().connects;
-    EXPECT_FALSE(opens());
-    EXPECT_EQ(store.Counts().connects, connects);
+    for (void* inElsewhere : {elsewhere, AddressInModule(elsewhere)}) {
+        EXPECT_EQ(name(inElsewhere), TZ_SUCCESS);
+        const int32_t connects = store.Counts().connects;
+        EXPECT_FALSE(opens());
+        EXPECT_EQ(store.Counts().connects, connects);
+    }
 
-    // A word that lies in no module finds nothing, and harms nothing.
+    // The adapter lies beside itself. The program's handle lies inside the system's loader, and names the
+    // program all the same, beside which the adapter lies here too.
+    for (void* besideTheAdapter : {store.Module(), AddressInModule(store.Module()), ProgramModule()}) {
+        ASSERT_EQ(name(elsewhere), TZ_SUCCESS);
+        EXPECT_EQ(name(besideTheAdapter), TZ_SUCCESS);
+        EXPECT_TRUE(opens());
+    }
+
+    // A word that lies in no module is refused, and the module named before stays.
     int onTheStack = 0;
     const auto heap = std::make_unique<int>();
     for (void* noModule : {static_cast<void*>(&onTheStack), static_cast<void*>(heap.get()),
                            reinterpret_cast<void*>(uintptr_t{0x1000})}) {
-        void* words[2] = {nullptr, noModule};
-        EXPECT_EQ(TZ_LoadLibrary(words), TZ_SUCCESS);
-        EXPECT_FALSE(opens());
+        EXPECT_EQ(name(noModule), TZ_ERR_NULL_PARAM);
+        EXPECT_TRUE(opens());
     }
 
     // The program's own code lies beside the adapter here, and so does a null word, which stands for it.
     static const int inThisProgram = 0;
-    void* inProgram[2] = {nullptr, const_cast<int*>(&inThisProgram)};
-    EXPECT_EQ(TZ_LoadLibrary(inProgram), TZ_SUCCESS);
+    EXPECT_EQ(name(elsewhere), TZ_SUCCESS);
+    EXPECT_EQ(name(const_cast<int*>(&inThisProgram)), TZ_SUCCESS);
     EXPECT_TRUE(opens());
-    inProgram[1] = nullptr;
-    EXPECT_EQ(TZ_LoadLibrary(inProgram), TZ_SUCCESS);
+    EXPECT_EQ(name(elsewhere), TZ_SUCCESS);
+    EXPECT_EQ(name(nullptr), TZ_SUCCESS);
     CloseModule(elsewhere);
     EXPECT_TRUE(opens());
     EXPECT_EQ(TZ_ReleaseLibrary(), TZ_SUCCESS);

@@ -50,6 +50,11 @@ void* AddressInModule(void* module)
     return module;
 }
 
+void* ProgramModule()
+{
+    return GetModuleHandleA(nullptr);
+}
+
 // Windows knows a module by its file name.
 bool ModuleIsLoaded(const std::string& path)
 {
@@ -96,6 +101,11 @@ void* AddressInModule(void* module)
     link_map* map = nullptr;
     return module && dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 ? reinterpret_cast<void*>(map->l_addr)
                                                                 : nullptr;
+}
+
+void* ProgramModule()
+{
+    return dlopen(nullptr, RTLD_NOW);
 }
 
 bool ModuleIsLoaded(const std::string& path)

@@ -19,7 +19,10 @@ bool ModuleIsLoaded(const std::string& path);
 // A module of the system that every test program has loaded, in another folder than the tests'.
 void* SystemModule();
 
-// What a host hands the library to name a module: an address inside it (on Windows the module's handle).
+// An address inside a module: on Windows the module's handle, elsewhere the address at which it is mapped.
 void* AddressInModule(void* module);
+
+// What the system's loader hands out for the program itself.
+void* ProgramModule();
 
 }  // namespace Korvane::Tessaro::Test

@@ -61,6 +61,9 @@ public:
     void PlanReads(const RemoteReadPlan& plan) const { m_plan(&plan); }
     RemoteCounts Counts() const;
 
+    // The adapter's module, as the system's loader handed it to the tests.
+    void* Module() const { return m_module; }
+
 private:
     void* m_module;
     RemoteServeFn m_serve;
