@@ -1,12 +1,14 @@
 /* Lists the frames of a recording, one a line, and sums them up.
  *
- * A format that can be indexed goes through a file handle; any other is fed to a stream handle. */
+ * A format that can be indexed goes through a file handle; any other is fed to a stream handle, from a
+ * regular file only. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <tessaro/tessaro.h>
 
@@ -205,6 +207,27 @@ static int32_t ListStream(int32_t handle, FILE* file, Summary* summary)
     return ferror(file) ? TZ_ERR_FILE_READ : failure != TZ_SUCCESS ? failure : flushed;
 }
 
+/* What the path names, when it is not a regular file. */
+static const char* NotARegularFile(const struct stat* status)
+{
+    if (S_ISREG(status->st_mode)) {
+        return NULL;
+    }
+    if (S_ISDIR(status->st_mode)) {
+        return "a directory";
+    }
+    if (S_ISCHR(status->st_mode)) {
+        return "a character device";
+    }
+    if (S_ISBLK(status->st_mode)) {
+        return "a block device";
+    }
+    if (S_ISFIFO(status->st_mode)) {
+        return "a FIFO";
+    }
+    return "not a regular file";
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -212,10 +235,11 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     }
     const char* const path = argv[1];
-    FILE* const file = fopen(path, "rb");
-    if (!file) {
-        /* A remote address is not opened here, and its password is not to be shown. */
-        fprintf(stderr, "%s: %s\n", strncmp(path, "nmb://", 6) == 0 ? "nmb://..." : path, strerror(errno));
+    /* A remote address is not opened here, and its password is not to be shown. */
+    const char* const shown = strncmp(path, "nmb://", 6) == 0 ? "nmb://..." : path;
+    struct stat status;
+    if (stat(path, &status) != 0) {
+        fprintf(stderr, "%s: %s\n", shown, strerror(errno));
         return EXIT_FAILURE;
     }
 
@@ -225,11 +249,22 @@ int main(int argc, char** argv)
     if (handle != 0) {
         result = ListIndex(handle, &summary);
     } else {
+        /* A device or a FIFO may never end, and a directory holds no bytes to read. */
+        const char* const kind = NotARegularFile(&status);
+        if (kind) {
+            fprintf(stderr, "%s: is %s, and only a regular file can be read as a stream\n", path, kind);
+            return EXIT_FAILURE;
+        }
+        FILE* const file = fopen(path, "rb");
+        if (!file) {
+            fprintf(stderr, "%s: %s\n", path, strerror(errno));
+            return EXIT_FAILURE;
+        }
         handle = TZ_CreateTessaro(0);
         result = ListStream(handle, file, &summary);
+        fclose(file);
     }
     TZ_Destroy(handle);
-    fclose(file);
 
     if (result == TZ_ERR_NOT_RECOGNISED) {
         fprintf(stderr, "%s: the format is not recognised\n", path);
