@@ -527,8 +527,11 @@ TZ_C_API int32_t TZ_CALL TZ_ErrorToString(int32_t code, const char** text);
 TZ_C_API int32_t TZ_CALL TZ_GetParseType(int32_t streamType, int32_t* parseType);
 
 /** Optional: names another module than the library itself in whose directory the remote-storage adapter is
- *  looked for. info is null, or points to two pointer-sized words of which the second is the module handle:
- *  an HMODULE on Windows, a result of dlopen elsewhere. */
+ *  looked for. info is null, which changes nothing, or points to two pointer-sized words of which the second
+ *  names the module: by what the system's loader handed out for it (an HMODULE on Windows, a result of dlopen
+ *  elsewhere) or by any address inside its code or data; null names the host's executable. The module must
+ *  still be loaded when a remote file is opened. TZ_ERR_NULL_PARAM when the word names no loaded module; the
+ *  module named before then stays. */
 TZ_C_API int32_t TZ_CALL TZ_LoadLibrary(void* info);
 
 /** The counterpart of TZ_LoadLibrary. There is nothing to release. */
