@@ -1,5 +1,7 @@
 #include "fileanalzyer/asf/asfpackets.h"
 
+#include <algorithm>
+
 #include "fileanalzyer/asf/asfheader.h"
 
 namespace Korvane::Tessaro {
@@ -11,6 +13,17 @@ constexpr size_t kTotalPacketsOffset = 40;
 constexpr uint32_t kCompressedPayload = 1;
 constexpr uint8_t kKeyFrameBit = 0x80;
 constexpr uint8_t kStreamNumberMask = 0x7F;
+
+// The fewest bytes that hold a packet: the parsing information without its optional fields (the two flag
+// bytes, send time and duration) and the stream number of one payload.
+constexpr uint32_t kMinPacketSize = 2 + sizeof(uint32_t) + sizeof(uint16_t) + 1;
+
+// The objects that may follow the Data Object: Simple Index, Index, Media Object Index and Timecode Index.
+constexpr AsfGuid kIndexObjects[] = {
+    {0x90, 0x08, 0x00, 0x33, 0xB1, 0xE5, 0xCF, 0x11, 0x89, 0xF4, 0x00, 0xA0, 0xC9, 0x03, 0x49, 0xCB},
+    {0xD3, 0x29, 0xE2, 0xD6, 0xDA, 0x35, 0xD1, 0x11, 0x90, 0x34, 0x00, 0xA0, 0xC9, 0x03, 0x49, 0xBE},
+    {0xF8, 0x03, 0xB1, 0xFE, 0xAD, 0x12, 0x64, 0x4C, 0x84, 0x0F, 0x2A, 0x1D, 0x2F, 0x7A, 0xD4, 0x8C},
+    {0xD0, 0x3F, 0xB7, 0x3C, 0x4A, 0x0C, 0x03, 0x48, 0x95, 0x3D, 0xED, 0xF7, 0xB6, 0x22, 0x8F, 0x0C}};
 
 struct PayloadParsingInfo {
     uint32_t paddingLength = 0;
@@ -110,14 +123,25 @@ struct CMultiPayloadParser {
 };
 
 // A writer that streams cannot go back to count the packets and leaves the count 0, and the size of the
-// Data Object too, or just its header's. The packets then run to the end of the object, or of the file.
-uint64_t UncountedPacketBytes(uint64_t objectSize, int64_t first, int64_t fileLength)
+// Data Object 0 or its header's: the packets then run to the end of the file, or to an index behind them. A
+// larger size is the object's own, and every packet begins inside it.
+struct UncountedPackets {
+    uint64_t bytes = 0;
+    bool unsized = false;
+};
+
+UncountedPackets FindUncountedPackets(uint64_t objectSize, int64_t first, int64_t fileLength)
 {
-    const uint64_t toObjectEnd = objectSize - std::min<uint64_t>(objectSize, kAsfDataObjectHeaderSize);
-    if (toObjectEnd != 0) {
-        return toObjectEnd;
+    if (objectSize > kAsfDataObjectHeaderSize) {
+        return {objectSize - kAsfDataObjectHeaderSize, false};
     }
-    return fileLength > first ? static_cast<uint64_t>(fileLength - first) : 0;
+    return {fileLength > first ? static_cast<uint64_t>(fileLength - first) : 0, true};
+}
+
+bool IsIndexObject(ByteSpan bytes)
+{
+    return std::ranges::any_of(kIndexObjects,
+                               [bytes](const AsfGuid& guid) { return StartsWith(bytes, guid); });
 }
 
 }  // namespace
@@ -146,19 +170,27 @@ Result CASFDataObjectParser::ParseDataPackets(CFileReader& reader, int64_t offse
     // Each packet starts at its own place, whatever the one before it held.
     int64_t position = offset + static_cast<int64_t>(kAsfDataObjectHeaderSize);
     uint64_t packetCount = CByteReader(header).At(kTotalPacketsOffset).U64LE();
-    uint64_t uncounted = 0;
+    bool toIndexOrEnd = false;
     if (packetCount == 0) {
-        uncounted = UncountedPacketBytes(CByteReader(header).At(kObjectSizeOffset).U64LE(), position,
-                                         reader.Length());
-    }
-    if ((packetCount != 0 || uncounted != 0) && packetSize == 0) {
+        const auto [bytes, unsized] = FindUncountedPackets(CByteReader(header).At(kObjectSizeOffset).U64LE(),
+                                                           position, reader.Length());
+        if (bytes == 0) {
+            return TZ_SUCCESS;
+        }
+        // A size that leaves no room for a packet is a broken one, not one left unwritten.
+        if (packetSize < kMinPacketSize || (!unsized && bytes < packetSize)) {
+            return TZ_ERR_FILE_FORMAT;
+        }
+        // A packet that the end cuts still counts, so that the walk says the file is short.
+        packetCount = bytes / packetSize + (bytes % packetSize != 0 ? 1 : 0);
+        toIndexOrEnd = unsized;
+    } else if (packetSize < kMinPacketSize) {
         return TZ_ERR_FILE_FORMAT;
     }
-    if (uncounted != 0) {
-        // A packet that the end cuts still counts, so that the walk says the file is short.
-        packetCount = uncounted / packetSize + (uncounted % packetSize != 0 ? 1 : 0);
-    }
     for (uint64_t n = 0; n < packetCount; ++n, position += packetSize) {
+        if (toIndexOrEnd && IsIndexObject(reader.View(position, sizeof(AsfGuid)))) {
+            break;
+        }
         const ByteSpan packet = reader.View(position, packetSize);
         if (packet.size() < packetSize) {
             return TZ_ERR_FILE_READ;

@@ -53,8 +53,9 @@ class CASFDataObjectParser {
 public:
     void SetListener(IASFDataObjectListener& listener) { m_listener = &listener; }
 
-    // Walks the packets of the Data Object at `offset`. TZ_ERR_FILE_FORMAT when there is none, or packets
-    // have no size; TZ_ERR_FILE_READ when the file ends before the packets it announces.
+    // Walks the packets of the Data Object at `offset`. TZ_ERR_FILE_FORMAT when there is none, or when the
+    // packet size or the object's size has no room for a packet; TZ_ERR_FILE_READ when the file ends before
+    // the packets it announces.
     Result ParseDataPackets(CFileReader& reader, int64_t offset, uint32_t packetSize);
 
 private:

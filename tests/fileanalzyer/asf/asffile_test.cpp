@@ -459,6 +459,12 @@ TEST(AsfFile, IndexesWhatIsThereAndSaysWhatIsNot)
         TZ_MAX_FRAME_SIZE / kLargePacket + 1,
         AsfPacket({{.bytes = Bytes(kLargePacket - 13 - 18)}}, kLargePacket, false));
     largePackets.push_back(AsfPacket({{.object = 1, .bytes = Filler(10)}}, kLargePacket));
+    // The Simple Index Object that FFmpeg writes behind the packets also when it streams, of no entries.
+    const Bytes simpleIndex = ByteWriter()
+                                  .Add(FromHex("90 08 00 33 B1 E5 CF 11 89 F4 00 A0 C9 03 49 CB"))
+                                  .U64LE(56)
+                                  .Fill(16 + 8 + 4 + 4)
+                                  .Take();
     const struct {
         const char* what;
         Bytes bytes;
@@ -469,8 +475,15 @@ TEST(AsfFile, IndexesWhatIsThereAndSaysWhatIsNot)
         {"no Data Object", Join({header, Filler(3000)}), 0, TZ_ERR_FILE_FORMAT},
         {"a Header Object larger than the file", sizeBeyondTheFile, 0, TZ_ERR_FILE_FORMAT},
         {"no packet size", VideoFile(packets, {.packetSize = 0}), 0, TZ_ERR_FILE_FORMAT},
+        // Two flag bytes, send time, duration and a stream number are the least that a packet holds.
+        {"a packet size below any packet's", VideoFile(packets, {.packetSize = 8}), 0, TZ_ERR_FILE_FORMAT},
         {"no count, packets to the end of the file", streamed, 6, TZ_SUCCESS},
         {"no count or size", StreamedVideoFile(packets, 0), 6, TZ_SUCCESS},
+        {"no count, a size below its header's", StreamedVideoFile(packets, 1), 6, TZ_SUCCESS},
+        {"no count, an index behind the packets", Join({streamed, simpleIndex}), 6, TZ_SUCCESS},
+        {"no count, a size with no room for a packet", StreamedVideoFile(packets, 50 + 999), 0,
+         TZ_ERR_FILE_FORMAT},
+        {"no count, a size with room for one packet", StreamedVideoFile(packets, 50 + 1000), 1, TZ_SUCCESS},
         {"no count, packets to the end of the object",
          Join({VideoFile(packets, {}, 0), AsfPacket({{.object = 9}}, 1000)}), 6, TZ_SUCCESS},
         {"no count and no packets", StreamedVideoFile({}, 50), 0, TZ_SUCCESS},
