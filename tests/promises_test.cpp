@@ -157,7 +157,11 @@ TEST_P(FilePromises, ARereadOfBytesThatAreGoneFails)
     const FileHost host(file.Path(), {.streamType = m_type});
     file.Resize(0);
     for (size_t n = 0; n < host.frames.size(); ++n) {
-        EXPECT_TRUE(host.frames[n].body.empty() || !host.Reread(n)) << host.frames[n];
+        int32_t result = TZ_SUCCESS;
+        if (!host.frames[n].body.empty()) {
+            EXPECT_FALSE(host.Reread(n, &result)) << host.frames[n];
+            EXPECT_EQ(result, TZ_ERR_FILE_READ) << host.frames[n];
+        }
     }
 }
 

@@ -27,18 +27,6 @@ std::vector<int32_t> ReadsToFail(int32_t total)
     return reads;
 }
 
-// What a re-read answers when the bytes of its frame cannot be had. The containers with an index of their own
-// answer as their index has them: MP4 as for a frame not found, IFV and Matroska with the code for memory.
-int32_t RereadFailure(int32_t streamType)
-{
-    switch (streamType) {
-        case TZ_STREAM_MP4: return TZ_FRAME_NOT_FOUND;
-        case TZ_STREAM_IFV:
-        case TZ_STREAM_MKV: return TZ_ERR_OUT_OF_MEMORY;
-        default: return TZ_ERR_FILE_READ;
-    }
-}
-
 class ReadFailure : public testing::TestWithParam<Format> {
 protected:
     RemoteStore store;
@@ -100,13 +88,13 @@ TEST_P(ReadFailure, ARereadThatFailsGivesTheCode)
             if (again) {
                 EXPECT_EQ(again, clean[k]);  // from bytes read before
             } else {
-                EXPECT_EQ(result, RereadFailure(GetParam().streamType));
+                EXPECT_EQ(result, TZ_ERR_FILE_READ);
             }
             const std::optional<Frame> next = host.Reread(k, &result);
             if (answer == RemoteAnswer::kNoMoreData || next) {
                 EXPECT_EQ(next, clean[k]);
             } else {
-                EXPECT_EQ(result, RereadFailure(GetParam().streamType));
+                EXPECT_EQ(result, TZ_ERR_FILE_READ);
             }
         }
     }

@@ -171,7 +171,7 @@ Result CIfvFile::GetFrameByIndex(const FRAME_POS_INFO& position, TZ_FRAME_INFO& 
     }
     const auto copy = Reread(position.frameOffset, static_cast<size_t>(frame.frameDataLen));
     if (!copy) {
-        return TZ_ERR_OUT_OF_MEMORY;  // this format's code for any re-read that fails
+        return TZ_ERR_FILE_READ;
     }
     SetBytes(frame, *copy);
     return TZ_SUCCESS;

@@ -286,7 +286,7 @@ Result CMKVFile::GetFrameByIndex(const FRAME_POS_INFO& position, TZ_FRAME_INFO& 
         return TZ_SUCCESS;
     }
     if (!m_rereadMaker.Load(*stored->track, OwnFile(), stored->offset, stored->size, frame)) {
-        return TZ_ERR_OUT_OF_MEMORY;  // this format's code for any re-read that fails
+        return TZ_ERR_FILE_READ;
     }
     return TZ_SUCCESS;
 }

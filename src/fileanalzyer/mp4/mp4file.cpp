@@ -168,7 +168,7 @@ Result CMP4File::GetFrameByIndex(const FRAME_POS_INFO& position, TZ_FRAME_INFO& 
 {
     const bool read =
         m_rereadLoader.LoadFrame(OwnFile(), m_movie.TrackOf(frame), position.frameOffset, frame);
-    return read ? TZ_SUCCESS : TZ_FRAME_NOT_FOUND;
+    return read ? TZ_SUCCESS : TZ_ERR_FILE_READ;
 }
 
 }  // namespace Korvane::Tessaro

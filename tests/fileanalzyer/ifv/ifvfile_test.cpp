@@ -99,7 +99,7 @@ TEST(IfvFile, AfterANegativeAnswerOnlyARereadGivesBytes)
     int32_t result = TZ_SUCCESS;
     file.Resize(0);
     host.Reread(1, &result);
-    EXPECT_EQ(result, TZ_ERR_OUT_OF_MEMORY);
+    EXPECT_EQ(result, TZ_ERR_FILE_READ);
 }
 
 }  // namespace

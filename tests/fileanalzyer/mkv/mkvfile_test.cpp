@@ -466,7 +466,7 @@ TEST(MkvFile, ARereadOfBytesThatAreGoneFailsWithItsCode)
     file.file.Resize(0);
     int32_t result = TZ_SUCCESS;
     EXPECT_FALSE(file.host.Reread(0, &result));
-    EXPECT_EQ(result, TZ_ERR_OUT_OF_MEMORY);
+    EXPECT_EQ(result, TZ_ERR_FILE_READ);
 }
 
 // Stop comes from the file parser's close, on another thread; a sink is as good a place as any.

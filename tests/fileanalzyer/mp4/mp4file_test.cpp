@@ -471,7 +471,7 @@ TEST(Mp4File, ACutFileKeepsItsWholeFrames)
     int32_t result = TZ_SUCCESS;
     cut.file.Resize(0);
     cut.host.Reread(0, &result);
-    EXPECT_EQ(result, TZ_FRAME_NOT_FOUND);
+    EXPECT_EQ(result, TZ_ERR_FILE_READ);
 }
 
 TEST(Mp4File, ClaimsOutOfProportionToTheFileEndThePass)
