@@ -20,6 +20,10 @@ constexpr uint16_t kSoundVersion2 = 2;
 constexpr size_t kVersion2RateOffset = 40;
 constexpr size_t kVersion2ChannelsOffset = 48;
 constexpr size_t kVersion2BitsOffset = 56;
+// The channel layouts of QuickTime sound count channels in 16 bits, and a sample of one channel of
+// uncompressed sound is at most a 64-bit float.
+constexpr uint32_t kMaxVersion2Channels = UINT16_MAX;
+constexpr uint32_t kMaxVersion2Bits = 64;
 constexpr size_t kMinAvccSize = 15;
 constexpr size_t kMinHvccSize = 30;
 constexpr uint8_t kJpegObjectType = 0x6C;
@@ -173,11 +177,14 @@ void CStsdBox::ParseAudioEntry(CByteReader entry)
         // QuickTime's later entry keeps fixed values in the fields above and states the rate as a double.
         const double rate = std::bit_cast<double>(entry.At(kVersion2RateOffset).U64BE());
         m_sampleRate = rate >= 0 && rate <= INT32_MAX ? static_cast<int32_t>(rate) : 0;
-        m_channels =
-            static_cast<int32_t>(std::min<uint32_t>(entry.At(kVersion2ChannelsOffset).U32BE(), INT32_MAX));
-        // Compressed sound has 0 there, and keeps the 16 above as older entries have it.
-        if (const uint32_t bits = entry.At(kVersion2BitsOffset).U32BE(); bits != 0) {
-            m_bitsPerSample = static_cast<int32_t>(std::min<uint32_t>(bits, INT32_MAX));
+        // A count beyond what the format can state counts as none.
+        const uint32_t channels = entry.At(kVersion2ChannelsOffset).U32BE();
+        m_channels = channels <= kMaxVersion2Channels ? static_cast<int32_t>(channels) : 0;
+        // Compressed sound has 0 there, and keeps the 16 above as older entries have it; so does a size that
+        // no sample has.
+        if (const uint32_t bits = entry.At(kVersion2BitsOffset).U32BE();
+            bits != 0 && bits <= kMaxVersion2Bits) {
+            m_bitsPerSample = static_cast<int32_t>(bits);
         }
     }
 

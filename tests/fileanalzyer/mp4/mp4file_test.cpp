@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "base/datetime.h"
 #include "hestra/log.h"
@@ -167,6 +168,59 @@ TEST(Mp4File, IndexesSoundAsFfprobeCountsIt)
             EXPECT_TRUE(DecodeSamples(JoinBodies(sounds), real.demuxer) ==
                         DecodeSamples(bytes, "mov -ignore_editlist 1"));
         }
+    }
+}
+
+// QuickTime's sound entry of version 2, for uncompressed sound: fixed values where older entries state the
+// format, then the rate as a double, the channels and the bits of a sample.
+Bytes Version2SoundEntry(double rate, uint32_t channels, uint32_t bits)
+{
+    return Mp4Box("lpcm", ByteWriter()
+                              .At(6)
+                              .U16BE(1)
+                              .U16BE(2)
+                              .At(16)
+                              .U16BE(3)
+                              .U16BE(16)
+                              .U16BE(0xFFFE)
+                              .U16BE(0)
+                              .U32BE(0x10000)
+                              .U32BE(72)
+                              .U64BE(std::bit_cast<uint64_t>(rate))
+                              .U32BE(channels)
+                              .U32BE(0x7F000000)
+                              .U32BE(bits)
+                              .U32BE(0xC)
+                              .U32BE(channels * bits / 8)
+                              .U32BE(1)
+                              .Take());
+}
+
+TEST(Mp4File, TakesTheVersion2SoundValuesThatTheFormatAllows)
+{
+    const struct {
+        const char* what;
+        Bytes entry;
+        int32_t samplesPerSec;
+        int32_t channels;
+        int32_t bitsPerSample;
+    } cases[] = {
+        {"a format of its own", Version2SoundEntry(96000, 6, 24), 96000, 6, 24},
+        {"the widest", Version2SoundEntry(384000, 65535, 64), 384000, 65535, 64},
+        // Compressed sound states no bits, and keeps the 16 above; values out of reach count as none.
+        {"none stated", Version2SoundEntry(96000, 0, 0), 96000, 0, 16},
+        {"every bit set", Version2SoundEntry(std::bit_cast<double>(~uint64_t{0}), ~0u, ~0u), 0, 0, 16},
+        {"one beyond", Version2SoundEntry(double{INT32_MAX} + 1, 65536, 65), 0, 0, 16},
+    };
+    for (const auto& c : cases) {
+        Mp4Track sound = Track(3, "soun");
+        sound.entry = c.entry;
+        const Indexed file(Movie({sound}));
+        ASSERT_EQ(file.host.frames.size(), 1u) << c.what;
+        const TZ_FRAME_INFO& frame = file.host.frames[0].info;
+        EXPECT_EQ(std::tuple(frame.samplesPerSec, frame.channels, frame.bitsPerSample),
+                  std::tuple(c.samplesPerSec, c.channels, c.bitsPerSample))
+            << c.what;
     }
 }
 
