@@ -79,7 +79,11 @@ void CFlvStream::ParseTag(CLogicData& data, size_t start, const FlvTagHeader& he
 void CFlvStream::ParseVideoTag(const FlvPacket& packet, TZ_FRAME_INFO& frame)
 {
     frame.frameType = TZ_FRAME_VIDEO;
-    frame.frameSubType = packet.isInterFrame ? TZ_SUBTYPE_P : TZ_SUBTYPE_I;
+    // A record of no bytes (a sequence header, the end of a sequence, another codec, units that do not fit
+    // their tag) holds no picture, and has no picture type that a filter or a seek could take for one.
+    frame.frameSubType = frame.frameBodyLen == 0 ? TZ_SUBTYPE_NONE
+                         : packet.isInterFrame   ? TZ_SUBTYPE_P
+                                                 : TZ_SUBTYPE_I;
     frame.deinterlace = TZ_DEINTERLACE_DEFAULT;
     if (packet.kind == Kind::kAvcConfig) {
         ParseAvcConfig(packet.payload);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/files.h"
 #include "support/host.h"
 #include "support/writers/flv.h"
@@ -68,6 +70,52 @@ TEST(Flv, LengthsAreBoundedByTheirTag)
         ASSERT_EQ(frames.size(), 3u) << data;
         EXPECT_EQ(frames[1].body, FromHex(body)) << data;
         EXPECT_EQ(frames[2].body, FromHex("00000001 67AA 00000001 68BB 00000001 6588")) << data;
+    }
+}
+
+// The records are kept, for their times and numbers; a filter or a seek for pictures passes them over.
+TEST(Flv, ARecordWithoutBytesIsNoPicture)
+{
+    // A sequence header before each key frame, and behind the pictures the other tags that make none.
+    const Sample flv = WriteFlv(H264Clip());
+    const TempFile file(
+        Join({flv.bytes, FlvVideoTag(FromHex("17 02 000000")), FlvVideoTag(FromHex("14 11 22")),
+              FlvVideoTag(FromHex("17 01 000000 FFFFFFFF 65"))}));
+    const FileHost host(file.Path(), {.streamType = TZ_STREAM_FLV});
+    EXPECT_EQ(host.frames, ParseStream(TZ_STREAM_FLV, ReadFile(file.Path())));
+    const Frames video = GoodFrames(host.frames, TZ_FRAME_VIDEO);
+    ASSERT_EQ(video.size(), flv.video.size());
+    const auto keyFrames =
+        static_cast<int32_t>(std::ranges::count(flv.video, TZ_SUBTYPE_I, &Picture::subType));
+    ASSERT_GT(keyFrames, 1);
+    size_t empty = 0;
+    for (const Frame& frame : host.frames) {
+        if (frame.info.frameType == TZ_FRAME_VIDEO && frame.data.empty()) {
+            EXPECT_EQ(frame.info.frameSubType, TZ_SUBTYPE_NONE) << frame;
+            ++empty;
+        }
+    }
+    EXPECT_EQ(empty, static_cast<size_t>(keyFrames + 3));
+
+    const auto count = [&](int32_t filter) {
+        int32_t counted = -1;
+        EXPECT_EQ(TZ_GetIndexCount(host.Handle(), filter, &counted), TZ_SUCCESS);
+        return counted;
+    };
+    EXPECT_EQ(count(TZ_FILTER_ALL), static_cast<int32_t>(host.frames.size()));
+    EXPECT_EQ(count(TZ_FILTER_VIDEO_I | TZ_FILTER_VIDEO_P | TZ_FILTER_VIDEO_B),
+              static_cast<int32_t>(video.size()));
+    std::vector<FRAME_POS_INFO> positions(host.frames.size());
+    std::vector<TZ_FRAME_INFO> frames(host.frames.size());
+    int32_t copied = 0;
+    ASSERT_EQ(TZ_GetAllIndex(host.Handle(), TZ_FILTER_VIDEO_I, positions.data(), frames.data(),
+                             static_cast<int32_t>(frames.size()), &copied),
+              TZ_SUCCESS);
+    ASSERT_EQ(copied, keyFrames);
+    EXPECT_EQ(count(TZ_FILTER_VIDEO_I), copied);
+    for (int32_t n = 0; n < copied; ++n) {
+        ASSERT_EQ(TZ_GetFrameByIndex(host.Handle(), &positions[n], &frames[n]), TZ_SUCCESS);
+        EXPECT_FALSE(Frame(frames[n]).body.empty()) << n;
     }
 }
 
