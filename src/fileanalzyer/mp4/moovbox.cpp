@@ -79,8 +79,8 @@ MEDIA_FILE_INFO CMoovBox::GetFileInfo() const
         info.fileDuration =
             static_cast<uint32_t>(std::min<uint64_t>(m_times.duration / m_times.timescale, UINT32_MAX));
     }
-    info.videoCount = m_video ? m_video->GetSampleCount() : 0;
-    info.audioCount = m_audio ? m_audio->GetSampleCount() : 0;
+    info.videoCount = m_video ? m_video->GetFrameCount() : 0;
+    info.audioCount = m_audio ? m_audio->GetFrameCount() : 0;
     info.frameCount = info.videoCount + info.audioCount;
     const uint64_t largest =
         std::max(m_video ? m_video->GetMaxFrameSize() : 0, m_audio ? m_audio->GetMaxFrameSize() : 0);
@@ -91,6 +91,11 @@ MEDIA_FILE_INFO CMoovBox::GetFileInfo() const
 bool CMoovBox::LacksChunkOffsets() const
 {
     return (m_video && m_video->LacksChunkOffsets()) || (m_audio && m_audio->LacksChunkOffsets());
+}
+
+uint32_t CMoovBox::GetSampleCount() const
+{
+    return (m_video ? m_video->GetSampleCount() : 0) + (m_audio ? m_audio->GetSampleCount() : 0);
 }
 
 uint32_t CMoovBox::GetSamplesDone() const

@@ -13,8 +13,11 @@ public:
     // Keeps no pointer into the box. False when it has no header or no track box.
     bool Parse(ByteSpan moov);
 
-    // All but the file's length. The counts are those that the tables state.
+    // All but the file's length. The counts are of the frames that the tables give.
     MEDIA_FILE_INFO GetFileInfo() const;
+
+    // Of both tracks together.
+    uint32_t GetSampleCount() const;
 
     bool LacksChunkOffsets() const;
 

@@ -82,7 +82,7 @@ Result CMP4File::IndexFile(CFileReader& reader, IIndexCallBack& sink)
     if (info.frameCount != 0) {
         info.fileLength = static_cast<uint32_t>(reader.Length());
         sink.OnFileInfo(info);
-        BuildIndex(reader, sink, guard, info.frameCount);
+        BuildIndex(reader, sink, guard, m_movie.GetSampleCount());
     }
     return guard.GetResult();
 }

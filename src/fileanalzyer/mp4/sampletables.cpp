@@ -81,6 +81,27 @@ int32_t CStscBox::Next()
     return m_lsEntry.empty() ? 0 : m_lsEntry[m_cursor].samplesPerChunk;
 }
 
+// A run at a time, for a run may count billions of chunks.
+uint64_t CStscBox::CountFrames(uint64_t samples, uint32_t perFrame) const
+{
+    const auto framesOf = [perFrame](uint64_t count) { return (count + perFrame - 1) / perFrame; };
+    uint64_t frames = 0;
+    for (size_t i = 0; i < m_lsEntry.size() && samples != 0; ++i) {
+        const bool last = i + 1 == m_lsEntry.size();
+        const uint64_t chunks =
+            last ? UINT64_MAX : uint32_t{m_lsEntry[i + 1].firstChunk - m_lsEntry[i].firstChunk};
+        const uint64_t perChunk = static_cast<uint64_t>(std::max(m_lsEntry[i].samplesPerChunk, 1));
+        const uint64_t whole = std::min(chunks, samples / perChunk);
+        frames += whole * framesOf(perChunk);
+        samples -= whole * perChunk;
+        if (whole < chunks) {
+            frames += framesOf(samples);  // in a chunk that the samples do not fill
+            samples = 0;
+        }
+    }
+    return frames + samples;  // without entries, one sample a chunk
+}
+
 CStszBox::CStszBox(ByteSpan box)
 {
     CByteReader header(box);

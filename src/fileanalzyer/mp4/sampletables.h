@@ -68,6 +68,10 @@ public:
     // The samples in the next chunk. The last entry never ends, and without any the answer is 0.
     int32_t Next();
 
+    // The frames that `samples` samples make, chunk by chunk as Next gives them, when a chunk holds at least
+    // one sample and a frame at most `perFrame` samples of one chunk. The cursor stays.
+    uint64_t CountFrames(uint64_t samples, uint32_t perFrame) const;
+
 private:
     struct Entry {
         uint32_t firstChunk;

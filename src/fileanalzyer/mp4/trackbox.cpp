@@ -139,6 +139,21 @@ uint64_t CTrackBox::GetNextDecodeTimeMs() const
     return m_timescale == 0 ? 0 : time * kPerSecond / m_timescale;
 }
 
+uint32_t CTrackBox::GetFrameCount() const
+{
+    if (m_groupsSamples) {
+        return m_stsc ? static_cast<uint32_t>(m_stsc->CountFrames(m_sampleCount, kMaxGroupedSamples))
+                      : m_sampleCount;
+    }
+    uint32_t frames = m_sampleCount;
+    if (m_sampleCount != 0 && m_stsz->GetFixedSize() == 0) {
+        for (uint32_t sampleNo = 1; sampleNo <= m_sampleCount; ++sampleNo) {
+            frames -= m_stsz->GetSize(sampleNo) == 0 ? 1 : 0;
+        }
+    }
+    return frames;
+}
+
 bool CTrackBox::HasRequiredBoxes() const
 {
     const bool complete = m_stsd && m_stts && m_stsz && m_stco;

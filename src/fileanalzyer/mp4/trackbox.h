@@ -18,6 +18,10 @@ public:
     uint32_t GetSampleCount() const { return m_sampleCount; }
     ByteSpan GetCodecHeader() const { return m_stsd ? m_stsd->GetCodecHeader() : ByteSpan(); }
 
+    // The frames that the walk makes of the tables: one a sample, or a run of samples in a chunk where the
+    // samples are grouped. An empty sample is none.
+    uint32_t GetFrameCount() const;
+
     // For a frame that the walk has delivered. A frame of grouped samples keeps its length in the record.
     uint32_t GetFrameSize(const TZ_FRAME_INFO& frame) const
     {

@@ -239,8 +239,51 @@ TEST(Mp4File, GroupsSamplesOfAFewBytesWithinTheirChunks)
     EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameSeq), Numbers({1, 101, 201, 1225, 2249}));
     EXPECT_EQ(file.Field(&TZ_FRAME_INFO::timeStamp), Numbers({0, 12, 25, 153, 281}));
     EXPECT_EQ(file.host.progress, Numbers({0, 0, 3, 6, 40, 100}));
-    EXPECT_EQ(file.host.fileInfo.value().audioCount, 3000u) << "as the tables state";
+    // The frames of the tables: the last 100 samples lie in a fourth chunk, which has no offset.
+    EXPECT_EQ(file.host.fileInfo.value().audioCount, 6u);
     EXPECT_EQ(file.host.RereadAll(), file.host.frames);
+}
+
+// So that a host may wait for the count.
+TEST(Mp4File, TheSummaryCountsTheFramesThatThePassGives)
+{
+    std::vector<std::string> names = {""};  // the movie below
+    for (const RealFile& real : kRealFiles) {
+        names.push_back(real.name);
+    }
+    for (const RealSound& real : kRealSounds) {
+        names.push_back(real.name);
+    }
+    // Sound of one small size, grouped within chunks of 1500 samples, of none (which the walk takes for one),
+    // of 1 and of 100; the run of 7 has no chunk. Pictures of which one is empty.
+    Mp4Track sound = Track(2600, "soun");
+    sound.times = {{2600, 1}};
+    sound.fixedSize = 2;
+    sound.chunkRuns = {{{1, 1500}, {2, 0}, {3, 7}, {3, 1}, {4, 100}}};
+    sound.chunkOffsets = {{1000, 4000, 4100}};
+    for (uint64_t offset = 4200; offset < 6400; offset += 200) {
+        sound.chunkOffsets->push_back(offset);
+    }
+    Mp4Track pictures = Track(3);
+    pictures.fixedSize = 0;
+    pictures.sizes = {10, 0, 10};
+    const Bytes movie = Join({Mp4Box("mdat", Filler(8000)), Mp4MovieBox({pictures, sound})});
+
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const Indexed file(name.empty() ? movie : ReadData("mp4/" + name));
+        const MEDIA_FILE_INFO info = file.host.fileInfo.value();
+        const auto count = [&](int32_t frameType) {
+            return static_cast<uint32_t>(
+                std::ranges::count(Column(file.host.frames, &TZ_FRAME_INFO::frameType), frameType));
+        };
+        EXPECT_EQ(std::tuple(info.frameCount, info.videoCount, info.audioCount),
+                  std::tuple(file.host.frames.size(), count(TZ_FRAME_VIDEO), count(TZ_FRAME_AUDIO)));
+        if (name.empty()) {
+            EXPECT_EQ(std::tuple(info.videoCount, info.audioCount), std::tuple(2u, 2u + 1u + 1u + 11u));
+            EXPECT_EQ(file.host.result, TZ_SUCCESS);
+        }
+    }
 }
 
 TEST(Mp4File, SummarisesAndDatesTheMovieInEitherVersion)
