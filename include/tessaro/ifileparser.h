@@ -9,8 +9,9 @@ namespace Korvane::Tessaro {
 
 // Receives each indexed frame: its keys, "fileoffset", the eight keys of the file's summary and "process",
 // the progress in percent, with a view of its bytes; both are valid during the call. The last call of a pass
-// has only the summary and "process" 100, with an empty view. A false result makes MP4 and IFV files index
-// the rest without loading frame bytes. Runs on the parser's own thread, one call at a time.
+// has only the summary and "process" 100, with an empty view, and finds the pass's code stored on its
+// thread, as getProcess stores it. A false result makes MP4 and IFV files index the rest without loading
+// frame bytes. Runs on the parser's own thread, one call at a time.
 using IndexFunction = TFunction2<bool, KeyValueMap&, ITessaroData&>;
 
 // Methods may come from any thread, also from the callable, except that open, startParse and close come from
@@ -38,7 +39,9 @@ public:
     // 2 when its format cannot be indexed.
     virtual bool startParse(IndexFunction callback);
 
-    // The progress in percent; 100 once the index is complete. Stores a code.
+    // The progress in percent; 100 once the index is complete. Stores a code: 0 while the pass runs, and
+    // once it is over the code of its result, as TZ_GetLastError gives it for a file handle (7 for a file
+    // whose structure is broken, 6 for one that ends before its frames do, ...).
     virtual bool getProcess(unsigned& percent);
 
     // Reads the indexed frame that begins at index["fileoffset"] again (a map that the callable received

@@ -10,6 +10,9 @@ namespace {
 constexpr int32_t kGoOn = 0;
 constexpr int32_t kSkipFrameBytes = -1;
 
+// The progress once the pass is over and its result stored.
+constexpr uint32_t kPassOver = 100;
+
 // Offsets come from the host: an absurd header length must not overflow.
 int64_t AddWrapping(int64_t a, int64_t b)
 {
@@ -79,12 +82,14 @@ bool CFileParserImpl::startParse(IndexFunction callback)
         m_analyzer.StartParse(m_streamType, m_path.c_str(), {&IndexCallBack, &FileInfoCallBack, this}));
 }
 
+// The pass's result is the news once it is over, as TZ_GetLastError gives it for a file handle.
 bool CFileParserImpl::getProcess(unsigned& percent)
 {
     uint32_t progress = 0;
     const Result result = m_analyzer.GetProcess(&progress);
     percent = progress;
-    return StoreResult(result);
+    StoreResult(result == TZ_SUCCESS && progress == kPassOver ? m_analyzer.GetLastError() : result);
+    return IsSuccess(result);
 }
 
 // Only the frame offset is the key; the analyzer has the true place of the body.
@@ -146,6 +151,10 @@ int32_t CFileParserImpl::OnIndex(const TZ_FRAME_INFO* frame, const FRAME_POS_INF
 {
     if (!m_callback) {
         return kGoOn;
+    }
+    // The last call comes after the pass, and finds its result as getProcess leaves it.
+    if (!frame) {
+        StoreResult(m_analyzer.GetLastError());
     }
     KeyValueMap map;
     CTessaroDataImpl view;

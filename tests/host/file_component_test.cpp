@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "support/files.h"
 #include "support/host.h"
 #include "support/writers/kvav.h"
+#include "support/writers/mp4.h"
 
 namespace Korvane::Tessaro::Test {
 namespace {
@@ -31,6 +33,7 @@ public:
             m_maps.push_back(map);
             m_views.push_back(BytesOf(data));
             if (!map.contains("frametype")) {
+                m_lastCode = Hestra::getLastError();
                 m_ended.notify_all();
             }
             return answer;
@@ -54,11 +57,15 @@ public:
     const std::vector<KeyValueMap>& Maps() const { return m_maps; }
     const std::vector<Bytes>& Views() const { return m_views; }
 
+    // The code that the last call found stored on its thread.
+    int LastCode() const { return m_lastCode; }
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_ended;
     std::vector<KeyValueMap> m_maps;
     std::vector<Bytes> m_views;
+    int m_lastCode = -5;
 };
 
 Owned<IFileParser> Index(const std::string& path, Pass& pass, const char* streamTypeName = "UNKNOWN",
@@ -182,6 +189,48 @@ TEST(FileComponent, ReportsWhatCannotBeOpenedOrIndexed)
     EXPECT_EQ(info.size(), 8u);
     for (const char* key : kFileKeys) {
         EXPECT_EQ(info[key], 0) << key;
+    }
+}
+
+// A pass that fails says so once it is over: to getProcess on any thread, and to the last call of the
+// callable on its own. Nothing else changes: startParse succeeds, for the pass begins.
+TEST(FileComponent, TellsThePassResultOnceThePassIsOver)
+{
+    const Bytes movieLast = WriteMp4(H264Clip(), {.movieFirst = false}).bytes;
+    const Bytes movieFirst = WriteMp4(H264Clip()).bytes;
+    const auto movieAt = [](const Bytes& bytes) {
+        const Bytes type = FromText("moov");
+        return static_cast<size_t>(std::search(bytes.begin(), bytes.end(), type.begin(), type.end()) -
+                                   bytes.begin());
+    };
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int32_t result;
+        int code;
+    } cases[] = {
+        {"whole", movieFirst, TZ_SUCCESS, 0},
+        {"cut before its movie box", Bytes(movieLast.begin(), movieLast.begin() + movieAt(movieLast) - 100),
+         TZ_ERR_FILE_FORMAT, 7},
+        {"cut in its media", Bytes(movieFirst.begin(), movieFirst.end() - 100), TZ_ERR_FILE_READ, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempFile file(c.bytes);
+        EXPECT_EQ(FileHost(file.Path()).result, c.result);
+
+        Pass pass;
+        const auto parser = Index(file.Path(), pass);
+        EXPECT_EQ(pass.LastCode(), c.code);
+        for (int thread = 0; thread < 2; ++thread) {
+            std::thread([&] {
+                Hestra::setLastError(-5);
+                unsigned percent = 0;
+                EXPECT_TRUE(parser->getProcess(percent));
+                EXPECT_EQ(percent, 100u);
+                EXPECT_EQ(Hestra::getLastError(), c.code);
+            }).join();
+        }
     }
 }
 
