@@ -362,9 +362,9 @@ typedef struct MEDIA_FILE_INFO {
     uint32_t fileLength;   /**< Bytes; the low 32 bits. */
     uint32_t createTime;   /**< Seconds since 1904-01-01. */
     uint32_t fileDuration; /**< Seconds. */
-    uint32_t frameCount;   /**< videoCount + audioCount. */
+    uint32_t frameCount;   /**< videoCount + audioCount: the records of a pass over an undamaged file. */
     uint32_t videoCount;
-    uint32_t audioCount; /**< Samples as the tables count them; an uncompressed or G.711 frame holds many. */
+    uint32_t audioCount;    /**< Frames; one of uncompressed or G.711 sound holds many samples. */
     uint32_t keyFrameCount; /**< 0 when not counted. */
     uint32_t maxFrameSize;  /**< Bytes. */
     uint8_t reserved[96];
