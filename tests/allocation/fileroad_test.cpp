@@ -8,6 +8,7 @@
 #include "allocation/allocation.h"
 #include "support/files.h"
 #include "support/formats.h"
+#include "support/writers/mkv.h"
 
 namespace Korvane::Tessaro::Test {
 namespace {
@@ -182,6 +183,26 @@ TEST_P(FileAllocation, AReReadFailsWithTheCodeForMemoryAndTheNextOneSucceeds)
     }
     const AllocationWatch watch;
     TZ_Destroy(pass.handle);
+}
+
+// A Matroska block of seven bytes may claim 256 frames. A file of them costs memory in proportion to its
+// size, not to the frames it claims.
+TEST(FileMemory, AFileOfDamagedLacesStaysWithinItsSize)
+{
+    constexpr size_t kSize = 1024 * 1024;
+    const Bytes block = FromHex("A3 85 81 0000 84 FE");  // 255 frames of fixed lacing in no bytes
+    Bytes blocks;
+    while (blocks.size() < kSize) {
+        blocks.insert(blocks.end(), block.begin(), block.end());
+    }
+    const Bytes tracks = MkvTracks({{1, "A_AAC", FromHex("1210"), MkvElement(kMkvAudio, {})}});
+    const TempFile file(MkvFile({tracks, MkvElement(kMkvCluster, blocks)}));
+    const AllocationWatch watch;
+    const FileRun run = Index(file.Path(), TZ_STREAM_MKV);
+    TZ_Destroy(run.handle);
+    EXPECT_EQ(run.result, TZ_SUCCESS);
+    EXPECT_TRUE(run.frames.empty());
+    EXPECT_LE(watch.Counts().peakLive, static_cast<int64_t>(kSize));
 }
 
 INSTANTIATE_TEST_SUITE_P(, FileAllocation, testing::ValuesIn(FileCases()), testing::PrintToStringParamName());

@@ -44,7 +44,7 @@ std::optional<std::vector<uint64_t>> ReadEbmlSizes(CByteReader& reader, size_t c
 
 }  // namespace
 
-void CMKVCluster::ParseSimpleBlock(ByteSpan head, uint64_t size, int64_t offset)
+bool CMKVCluster::ParseSimpleBlock(ByteSpan head, uint64_t size, int64_t offset)
 {
     head = Slice(head, 0, static_cast<size_t>(std::min<uint64_t>(size, head.size())));
     uint64_t trackNumber = 0;
@@ -52,7 +52,7 @@ void CMKVCluster::ParseSimpleBlock(ByteSpan head, uint64_t size, int64_t offset)
     CByteReader reader(head);
     const uint8_t lacing = reader.Skip(numberSize + kTimeCodeAndFlagsSize - 1).U8() & kLacingMask;
     if (numberSize == 0 || !reader.Ok()) {
-        return;
+        return false;
     }
     const size_t count = lacing == kNoLacing ? 1 : size_t{reader.U8()} + 1;
     std::optional<std::vector<uint64_t>> sizes;
@@ -62,23 +62,35 @@ void CMKVCluster::ParseSimpleBlock(ByteSpan head, uint64_t size, int64_t offset)
         default: sizes.emplace(); break;
     }
     if (!sizes || !reader.Ok()) {
-        return;
+        return false;
     }
-    // Where the frames begin. The last frame of Xiph and EBML lacing takes what the others leave.
+    // What the frames share. The last frame of Xiph and EBML lacing takes what the others leave.
     const uint64_t start = reader.Position();
-    if (lacing == kFixedLacing || lacing == kNoLacing) {
-        sizes->assign(count, (size - start) / count);
+    const uint64_t bytes = size - start;
+    if ((lacing != kNoLacing && bytes < count) || (lacing == kFixedLacing && bytes % count != 0)) {
+        return false;
     }
-    uint64_t at = start;
-    for (size_t i = 0; i < count; ++i) {
-        const uint64_t frameSize = i < sizes->size() ? (*sizes)[i] : size - at;
-        if (frameSize > size - at || frameSize > UINT32_MAX) {
-            return;
+    if (lacing == kFixedLacing || lacing == kNoLacing) {
+        sizes->assign(count - 1, bytes / count);
+    }
+    uint64_t stated = 0;
+    for (const uint64_t frameSize : *sizes) {
+        if (frameSize > bytes - stated || frameSize > UINT32_MAX) {
+            return false;
         }
+        stated += frameSize;
+    }
+    if (bytes - stated > UINT32_MAX) {
+        return false;
+    }
+    sizes->push_back(bytes - stated);
+    uint64_t at = start;
+    for (const uint64_t frameSize : *sizes) {
         m_frames.push_back(
             {trackNumber, static_cast<uint32_t>(frameSize), offset + static_cast<int64_t>(at)});
         at += frameSize;
     }
+    return true;
 }
 
 }  // namespace Korvane::Tessaro

@@ -5,7 +5,9 @@
 //     with lacing: frame count - 1, the sizes of all frames but the last, the frames one after another
 //
 // Xiph lacing adds up size bytes until one is below 255; EBML lacing codes the first size as a number and
-// each further one as its difference from the one before; fixed lacing splits the rest in equal parts.
+// each further one as its difference from the one before; fixed lacing splits the rest in equal parts. One
+// byte counts up to 256 frames, so a lace is checked against its block before any frame is listed: a block of
+// a few bytes could otherwise stand for hundreds of frames.
 #pragma once
 
 #include <vector>
@@ -26,9 +28,10 @@ public:
     static constexpr size_t kBlockHeadLimit = 64 * kKiB;
 
     // Takes the first bytes of a block's data, at most kBlockHeadLimit, the data's size and its place in the
-    // file, and appends its frames to the list. A frame that does not lie whole inside the block ends it, the
-    // frames before it staying listed; lace sizes beyond the bytes seen give nothing.
-    void ParseSimpleBlock(ByteSpan head, uint64_t size, int64_t offset);
+    // file, and appends its frames to the list. False, and nothing listed, for a block that is damaged: a
+    // lace whose frames cannot each have a byte, whose fixed frames do not divide its bytes, or whose sizes
+    // run past the block; and for one whose head or lace sizes run past the bytes seen.
+    bool ParseSimpleBlock(ByteSpan head, uint64_t size, int64_t offset);
 
     const std::vector<Rawdata>& GetFrames() const { return m_frames; }
     void Clear() { m_frames.clear(); }

@@ -205,13 +205,22 @@ void CMKVFile::IndexBlock(Pass& pass, int64_t position, uint64_t size)
 {
     // The head of an unlaced block is a few bytes, and its frame is then read straight to the frame buffer
     // rather than through the reader's window. A head that is longer than the first look is looked at whole.
+    // A damaged block is one bad frame, which indexes nothing.
     const size_t headSize = static_cast<size_t>(std::min<uint64_t>(size, CMKVCluster::kBlockHeadLimit));
+    bool listed = false;
     for (const size_t look : {std::min(headSize, kFirstBlockLook), headSize}) {
         m_cluster.Clear();
-        m_cluster.ParseSimpleBlock(pass.reader.View(position, look), size, position);
-        if (!m_cluster.GetFrames().empty() || look == headSize) {
+        listed = m_cluster.ParseSimpleBlock(pass.reader.View(position, look), size, position);
+        if (listed || look == headSize) {
             break;
         }
+    }
+    if (!listed) {
+        TZ_FRAME_INFO frame{};
+        frame.streamType = TZ_STREAM_MKV;
+        frame.valid = TZ_STATUS_BAD_FRAME;
+        pass.sink.OnIndex({position, position}, frame);
+        return;
     }
     for (const Rawdata& raw : m_cluster.GetFrames()) {
         if (!GoesOn(pass.reader)) {

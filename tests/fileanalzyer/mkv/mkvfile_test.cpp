@@ -64,7 +64,9 @@ TEST(Ebml, ReadsNumbersOfEveryLength)
     EXPECT_EQ(id, 0x1A45DFA3u);
 }
 
-TEST(MkvCluster, ResolvesEachKindOfLacing)
+// A lace that does not fit its block lists no frame at all: not those before the one that runs past it, and
+// not hundreds of frames that a few bytes cannot hold.
+TEST(MkvCluster, ResolvesEachKindOfLacingAndChecksItAgainstTheBlock)
 {
     using Frames = std::vector<std::pair<uint32_t, int64_t>>;  // length and offset
     const auto head = [](uint8_t flags, const Bytes& lacing) {
@@ -77,29 +79,34 @@ TEST(MkvCluster, ResolvesEachKindOfLacing)
         Frames frames;
     } cases[] = {
         {"no lacing", head(0x80, {}), 1000, {{996, 4}}},
+        {"no lacing, no bytes", head(0x80, {}), 4, {{0, 4}}},
         {"Xiph", head(0x02, FromHex("02 FF05 10")), 600, {{260, 8}, {16, 268}, {316, 284}}},
+        {"Xiph, an empty frame", head(0x02, FromHex("01 00")), 8, {{0, 6}, {2, 6}}},
         {"fixed", head(0x04, FromHex("02")), 305, {{100, 5}, {100, 105}, {100, 205}}},
         {"EBML", head(0x06, FromHex("02 83 C0")), 20, {{3, 7}, {4, 10}, {6, 14}}},
         {"EBML, one frame", head(0x06, FromHex("00")), 20, {{15, 5}}},
         {"Xiph sizes beyond the block", head(0x02, FromHex("01 FFFF10")), 300, {}},
-        {"EBML sizes beyond the block", head(0x06, FromHex("02 90 7FFE")), 300, {{16, 8}}},
-        {"Xiph sizes beyond the block after one that fits",
-         head(0x02, FromHex("02 10 FFFF10")),
-         300,
-         {{16, 9}}},
+        {"EBML sizes beyond the block", head(0x06, FromHex("02 90 7FFE")), 300, {}},
+        {"Xiph sizes beyond the block after one that fits", head(0x02, FromHex("02 10 FFFF10")), 300, {}},
         {"EBML size below 0", head(0x06, FromHex("02 83 80")), 100, {}},
+        {"fixed frames of no bytes", head(0x84, FromHex("FE")), 5, {}},
+        {"fixed frames that do not divide the bytes", head(0x04, FromHex("02")), 304, {}},
+        {"Xiph frames fewer bytes than frames", head(0x02, FromHex("02 00 00")), 9, {}},
+        {"EBML frames fewer bytes than frames", head(0x06, FromHex("02 80 BF")), 9, {}},
         {"lace sizes cut off", head(0x02, FromHex("02 FF")), 7, {}},
         {"no track number", FromHex("00 0000 00"), 10, {}},
+        {"no flags", FromHex("81 0000"), 3, {}},
         {"a two-byte track number", FromHex("4101 0000 00"), 10, {{5, 5}}},
     };
     for (const auto& c : cases) {
         CMKVCluster cluster;
-        cluster.ParseSimpleBlock(c.head, c.size, 1000);
+        const bool listed = cluster.ParseSimpleBlock(c.head, c.size, 1000);
         Frames frames;
         for (const Rawdata& raw : cluster.GetFrames()) {
             frames.emplace_back(raw.nFrameLen, raw.nFrameOffset - 1000);
         }
         EXPECT_EQ(frames, c.frames) << c.what;
+        EXPECT_EQ(listed, !c.frames.empty()) << c.what;
     }
 }
 
@@ -417,6 +424,51 @@ TEST(MkvFile, IndexesWhatIsThereAndSaysWhatIsNot)
         EXPECT_EQ(file.host.frames.size(), c.frames) << c.what;
         EXPECT_EQ(file.host.result, c.result) << c.what;
     }
+}
+
+// What the analyzer hands its sink, bad frames included, which the file parser does not index.
+struct RecordingSink : IIndexCallBack {
+    int32_t OnIndex(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& frame) override
+    {
+        offsets.push_back(position.frameOffset);
+        statuses.push_back(frame.valid);
+        return 0;
+    }
+    void OnFileInfo(const MEDIA_FILE_INFO&) override {}
+
+    std::vector<int64_t> offsets;
+    Numbers statuses;
+};
+
+RecordingSink IndexWithSink(const Bytes& bytes)
+{
+    const TempFile file(bytes);
+    RecordingSink sink;
+    CMKVFile analyzer;
+    analyzer.ParseFile(CreateFileManipulate(file.Path().c_str(), FileMode::kRead), sink);
+    return sink;
+}
+
+TEST(MkvFile, ADamagedBlockIsOneBadFrame)
+{
+    const Bytes picture = MkvElement(kMkvSimpleBlock, MkvBlockData(1, {FromHex("00000002 4188")}));
+    const Bytes damaged[] = {
+        FromHex("A3 85 81 0000 84 FE"),  // 255 frames of fixed lacing in no bytes
+        MkvElement(kMkvSimpleBlock, Join({FromHex("81 0000 04 02"), Filler(10)})),
+        MkvElement(kMkvSimpleBlock, Join({FromHex("81 0000 02 01 FFFF10"), Filler(100)})),
+    };
+    const Bytes blocks = Join({picture, damaged[0], damaged[1], damaged[2], picture});
+    const Bytes cluster = MkvElement(kMkvCluster, blocks);
+    const Bytes bytes = MkvFile({H264Track(), cluster});
+    const RecordingSink sink = IndexWithSink(bytes);
+    EXPECT_EQ(sink.statuses, Numbers({0, 2, 2, 2, 0}));
+    const size_t blocksAt = bytes.size() - blocks.size();
+    EXPECT_EQ(sink.offsets.at(1), static_cast<int64_t>(blocksAt + picture.size() + 2))
+        << "the data of the first damaged block";
+
+    const Indexed file(bytes);
+    EXPECT_EQ(Column(file.host.frames, &TZ_FRAME_INFO::frameSeq), Numbers({1, 2}));
+    EXPECT_EQ(file.host.result, TZ_SUCCESS);
 }
 
 TEST(MkvFile, IndexesAClusterOfAnySize)
