@@ -8,10 +8,15 @@ constexpr ElementId kLevel0[] = {kEbmlHeader, kSegment};
 constexpr ElementId kLevel1[] = {kDocType, kSeekHead,    kInfo,     kTracks, kCluster,
                                  kCues,    kAttachments, kChapters, kTags};
 constexpr ElementId kLevel2[] = {kSeek, kTrackEntry, kTimecode, kBlockGroup, kSimpleBlock, kCuePoint};
-constexpr ElementId kLevel3[] = {kSeekId,       kSeekPosition, kTrackNumber, kTrackType, kCodecId,
-                                 kCodecPrivate, kVideo,        kAudio,       kBlock};
-constexpr ElementId kLevel4[] = {kPixelWidth, kPixelHeight, kSamplingFrequency, kChannels, kBitDepth};
-constexpr std::span<const ElementId> kLevels[] = {kLevel0, kLevel1, kLevel2, kLevel3, kLevel4};
+constexpr ElementId kLevel3[] = {kSeekId,       kSeekPosition, kTrackNumber, kTrackType,        kCodecId,
+                                 kCodecPrivate, kVideo,        kAudio,       kContentEncodings, kBlock};
+constexpr ElementId kLevel4[] = {kPixelWidth, kPixelHeight, kSamplingFrequency,
+                                 kChannels,   kBitDepth,    kContentEncoding};
+constexpr ElementId kLevel5[] = {kContentEncodingOrder, kContentEncodingScope, kContentEncodingType,
+                                 kContentCompression, kContentEncryption};
+constexpr ElementId kLevel6[] = {kContentCompAlgo, kContentCompSettings};
+constexpr std::span<const ElementId> kLevels[] = {kLevel0, kLevel1, kLevel2, kLevel3,
+                                                  kLevel4, kLevel5, kLevel6};
 
 // The number with its marker kept; 0 for its length when invalid or cut off.
 size_t ReadRaw(ByteSpan bytes, uint64_t& raw)

@@ -269,6 +269,11 @@ void CMKVFile::Describe(const Track_INFO& track, TZ_FRAME_INFO& frame)
         frame.samplesPerSec = static_cast<int32_t>(track.dSampleRate);
         frame.bitsPerSample = static_cast<int32_t>(track.nBitsPerSample);
     }
+    // Frames that cannot be read have no picture type either.
+    if (track.encoded) {
+        frame.valid = TZ_STATUS_BODY_CHECK;
+        frame.frameSubType = track.nTrackType == TZ_FRAME_VIDEO ? TZ_SUBTYPE_NONE : frame.frameSubType;
+    }
 }
 
 // A frame without bytes is re-read as it was indexed.

@@ -1,5 +1,7 @@
 #include "fileanalzyer/mkv/mkvframemaker.h"
 
+#include <algorithm>
+
 #include "avocet/h264syntax.h"
 #include "streamanalzyer/es/mpeg4esparser.h"
 #include "streamanalzyer/lengthprefix.h"
@@ -27,6 +29,9 @@ bool IsH264KeyFrame(ByteSpan stored)
 
 bool CMKVFrameMaker::CarriesBytes(const Track_INFO& track)
 {
+    if (track.encoded) {
+        return false;
+    }
     if (track.waveFormat) {
         return track.nTrackType == TZ_FRAME_AUDIO;
     }
@@ -40,7 +45,8 @@ bool CMKVFrameMaker::CarriesBytes(const Track_INFO& track)
 
 size_t CMKVFrameMaker::GetPrefixLimit(const Track_INFO& track)
 {
-    return track.nTrackType == TZ_FRAME_AUDIO ? kAdtsHeaderSize : track.codecHeader.size();
+    const size_t header = track.nTrackType == TZ_FRAME_AUDIO ? kAdtsHeaderSize : track.codecHeader.size();
+    return header + track.strippedHeader.size();
 }
 
 bool CMKVFrameMaker::Load(const Track_INFO& track, CFileReader& reader, int64_t offset, uint32_t size,
@@ -48,18 +54,20 @@ bool CMKVFrameMaker::Load(const Track_INFO& track, CFileReader& reader, int64_t 
 {
     m_frame.Clear();
     const bool video = track.nTrackType == TZ_FRAME_VIDEO;
+    const size_t length = track.strippedHeader.size() + size;
     if (video) {
         m_frame.Append(track.codecHeader);
     } else if (track.nEncodeType == TZ_AUDIO_AAC && track.aacConfig) {
-        m_frame.Append(MakeLowComplexityAdtsHeader(*track.aacConfig, size));
+        m_frame.Append(MakeLowComplexityAdtsHeader(*track.aacConfig, length));
     }
     const size_t prefix = m_frame.GetSize();
-    const MutableByteSpan room = m_frame.Extend(size + kReadOn);
-    if (!reader.Load(offset, room, size)) {
+    const MutableByteSpan room = m_frame.Extend(length + kReadOn);
+    std::ranges::copy(track.strippedHeader, room.begin());
+    if (!reader.Load(offset, room.subspan(track.strippedHeader.size()), size)) {
         return false;
     }
-    m_frame.Truncate(prefix + size);
-    const MutableByteSpan body = room.first(size);
+    m_frame.Truncate(prefix + length);
+    const MutableByteSpan body = room.first(length);
     if (video) {
         MakeVideo(track, body, frame);
     } else {

@@ -6,11 +6,13 @@
 
 namespace Korvane::Tessaro {
 
-// Makes the frames that a host is given of a block's bytes: start codes in place of the NAL lengths of H.264,
-// the codec header before a key frame that does not begin with it, an ADTS header before AAC.
+// Makes the frames that a host is given of a block's bytes: the bytes that header removal took put back,
+// start codes in place of the NAL lengths of H.264, the codec header before a key frame that does not begin
+// with it, an ADTS header before AAC.
 class CMKVFrameMaker {
 public:
-    // Whether frames of the track are handed out with their bytes.
+    // Whether frames of the track are handed out with their bytes: not those stored in a form that is not
+    // undone here.
     static bool CarriesBytes(const Track_INFO& track);
 
     // The most that a frame gains.

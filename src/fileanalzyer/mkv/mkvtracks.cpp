@@ -1,5 +1,6 @@
 #include "fileanalzyer/mkv/mkvtracks.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -18,6 +19,22 @@ constexpr double kDefaultSampleRate = 8000;
 constexpr uint32_t kDefaultChannels = 1;
 constexpr uint32_t kDefaultBitsPerSample = 16;
 constexpr double kMaxSampleRate = 96000;
+
+// A ContentEncoding says what a writer did to the frames, to the CodecPrivate or to the settings of the next
+// encoding (its scope), and in which order; a reader undoes them from the highest order down. Header removal
+// took the same bytes from the start of each; zlib, bzlib, lzo and encryption need libraries of their own.
+enum EncodingScope : uint64_t { kFramesScope = 1, kPrivateScope = 2, kNextEncodingScope = 4 };
+constexpr uint64_t kCompressionType = 0;
+constexpr uint64_t kZlib = 0;
+constexpr uint64_t kHeaderRemoval = 3;
+
+struct ContentEncoding {
+    uint64_t order = 0;
+    uint64_t scope = kFramesScope;
+    uint64_t type = kCompressionType;
+    uint64_t algorithm = kZlib;
+    ByteSpan settings;
+};
 
 struct CodecName {
     std::string_view id;
@@ -93,8 +110,62 @@ void ParseAudio(ByteSpan data, Track_INFO& track)
     });
 }
 
+void ParseCompression(ByteSpan data, ContentEncoding& encoding)
+{
+    Ebml::ForEachChild(data, [&](const Ebml::ElementHeader& child, ByteSpan value) {
+        if (child.id == Ebml::kContentCompAlgo) {
+            encoding.algorithm = Ebml::ReadUnsigned(value);
+        } else if (child.id == Ebml::kContentCompSettings) {
+            encoding.settings = value;
+        }
+    });
+}
+
+void ParseContentEncodings(ByteSpan data, std::vector<ContentEncoding>& encodings)
+{
+    Ebml::ForEachChild(data, [&](const Ebml::ElementHeader& entry, ByteSpan entryData) {
+        if (entry.id != Ebml::kContentEncoding) {
+            return;
+        }
+        ContentEncoding& encoding = encodings.emplace_back();
+        Ebml::ForEachChild(entryData, [&](const Ebml::ElementHeader& child, ByteSpan value) {
+            switch (child.id) {
+                case Ebml::kContentEncodingOrder: encoding.order = Ebml::ReadUnsigned(value); break;
+                case Ebml::kContentEncodingScope: encoding.scope = Ebml::ReadUnsigned(value); break;
+                case Ebml::kContentEncodingType: encoding.type = Ebml::ReadUnsigned(value); break;
+                case Ebml::kContentCompression: ParseCompression(value, encoding); break;
+                default: break;
+            }
+        });
+    });
+}
+
+// Header removal is undone by putting its bytes back, those of the lowest order first; anything else marks
+// the track. Gives the CodecPrivate as it was written.
+std::vector<uint8_t> UndoEncodings(std::vector<ContentEncoding>& encodings, ByteSpan codecPrivate,
+                                   Track_INFO& track)
+{
+    std::ranges::stable_sort(encodings, {}, &ContentEncoding::order);
+    std::vector<uint8_t> restored;
+    for (const ContentEncoding& encoding : encodings) {
+        if (encoding.type != kCompressionType || encoding.algorithm != kHeaderRemoval ||
+            (encoding.scope & kNextEncodingScope) != 0) {
+            track.encoded = true;
+        }
+        if ((encoding.scope & kFramesScope) != 0) {
+            track.strippedHeader.insert(track.strippedHeader.end(), encoding.settings.begin(),
+                                        encoding.settings.end());
+        }
+        if ((encoding.scope & kPrivateScope) != 0) {
+            restored.insert(restored.end(), encoding.settings.begin(), encoding.settings.end());
+        }
+    }
+    restored.insert(restored.end(), codecPrivate.begin(), codecPrivate.end());
+    return restored;
+}
+
 void ParseTrackEntryChild(const Ebml::ElementHeader& child, ByteSpan value, Track_INFO& track,
-                          ByteSpan& codecPrivate)
+                          ByteSpan& codecPrivate, std::vector<ContentEncoding>& encodings)
 {
     switch (child.id) {
         case Ebml::kTrackNumber: track.nTrackNumber = Ebml::ReadUnsigned(value); break;
@@ -108,6 +179,7 @@ void ParseTrackEntryChild(const Ebml::ElementHeader& child, ByteSpan value, Trac
         case Ebml::kAudio: ParseAudio(value, track); break;
         case Ebml::kCodecId: TakeCodecId(value, track); break;
         case Ebml::kCodecPrivate: codecPrivate = value; break;
+        case Ebml::kContentEncodings: ParseContentEncodings(value, encodings); break;
         default: break;
     }
 }
@@ -148,11 +220,12 @@ void CMKVTrackObject::ParseTracks(ByteSpan data)
         }
         Track_INFO track;
         ByteSpan codecPrivate;
+        std::vector<ContentEncoding> encodings;
         Ebml::ForEachChild(entryData, [&](const Ebml::ElementHeader& child, ByteSpan value) {
-            ParseTrackEntryChild(child, value, track, codecPrivate);
+            ParseTrackEntryChild(child, value, track, codecPrivate, encodings);
         });
         // The codec may be named after its private data.
-        TakeCodecPrivate(codecPrivate, track);
+        TakeCodecPrivate(UndoEncodings(encodings, codecPrivate, track), track);
         m_tracks.push_back(std::move(track));
     });
 }

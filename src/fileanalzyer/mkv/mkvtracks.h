@@ -3,6 +3,7 @@
 //     Tracks    TrackEntry    TrackNumber  TrackType  CodecID  CodecPrivate
 //                             Video    PixelWidth  PixelHeight
 //                             Audio    SamplingFrequency (a float)  Channels  BitDepth
+//                             ContentEncodings    ContentEncoding    Order  Scope  Type  ContentCompression
 //               TrackEntry    ...
 #pragma once
 
@@ -30,6 +31,12 @@ struct Track_INFO {
     // What a frame of the track is given: H.264 parameter sets behind start codes, or the MPEG-4 headers.
     std::vector<uint8_t> codecHeader;
     std::optional<AacConfig> aacConfig;
+
+    // The bytes that header removal took from the start of every frame, which go back in front of it.
+    std::vector<uint8_t> strippedHeader;
+
+    // The frames or the CodecPrivate are compressed or encrypted in a form that is not undone here.
+    bool encoded = false;
 };
 
 class CMKVTrackObject {

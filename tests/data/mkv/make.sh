@@ -6,6 +6,8 @@ source "$(dirname "$0")/../common.sh"
 x264="-c:v libx264 -crf 38 -sc_threshold 0"
 encode $(video 96x64 0.56) $(tone 0.56) -c:a aac -b:a 12k $x264 -g 6 -bf 2 h264.mkv
 encode $(video 96x64 0.56) $(tone 0.56) -c:a pcm_alaw -c:v mpeg4 -g 6 -bf 1 -q:v 31 mpeg4.mkv
+# Its video compressed by zlib.
+mkvmerge -q --no-date -o zlib.mkv --compression 0:zlib h264.mkv
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -9,6 +9,7 @@
 #include "support/decoder.h"
 #include "support/files.h"
 #include "support/host.h"
+#include "support/writers/adts.h"
 #include "support/writers/mkv.h"
 
 namespace Korvane::Tessaro::Test {
@@ -18,11 +19,14 @@ struct Indexed : IndexedBytes {
     explicit Indexed(const Bytes& bytes) : IndexedBytes(bytes, {.streamType = TZ_STREAM_MKV}) {}
 };
 
-Bytes H264Track()
+const Bytes kAvcRecord = FromHex("01 42 00 0A FF E1 0002 6742 01 0002 68CE");
+
+Bytes H264Track(const Bytes& more = {})
 {
-    return MkvTracks(
-        {{1, "V_MPEG4/ISO/AVC", FromHex("01 42 00 0A FF E1 0002 6742 01 0002 68CE"),
-          MkvElement(kMkvVideo, Join({MkvUnsigned(kMkvPixelWidth, 16), MkvUnsigned(kMkvPixelHeight, 16)}))}});
+    return MkvTracks({{1, "V_MPEG4/ISO/AVC", kAvcRecord,
+                       Join({MkvElement(kMkvVideo, Join({MkvUnsigned(kMkvPixelWidth, 16),
+                                                         MkvUnsigned(kMkvPixelHeight, 16)})),
+                             more})}});
 }
 
 Bytes Cluster(const std::vector<Bytes>& blocks)
@@ -288,6 +292,135 @@ TEST(MkvFile, EveryH264BlockIsIndexedAndKeyFramesGetTheHeader)
         const Frame& frame = file.host.frames[0];
         EXPECT_EQ(std::tie(frame.info.frameSubType, frame.data), std::tie(c.subType, c.body)) << c.what;
         EXPECT_EQ(file.host.Reread(0).value(), frame) << c.what;
+    }
+}
+
+// The ContentEncodings of a track, with one encoding of these children.
+Bytes ContentEncodings(const Bytes& encoding)
+{
+    return MkvElement(kMkvContentEncodings, MkvElement(kMkvContentEncoding, encoding));
+}
+
+// Compression by `algorithm`: 0 zlib, 1 bzlib, 2 lzo, 3 header removal of the settings.
+Bytes Compression(uint64_t algorithm, const Bytes& settings = {}, uint64_t scope = 1)
+{
+    return ContentEncodings(
+        Join({MkvUnsigned(kMkvContentEncodingScope, scope),
+              MkvElement(kMkvContentCompression, Join({MkvUnsigned(kMkvContentCompAlgo, algorithm),
+                                                       MkvElement(kMkvContentCompSettings, settings)}))}));
+}
+
+TEST(MkvFile, PutsBackWhatHeaderRemovalTookBeforeItReadsThePicture)
+{
+    const Bytes vol = FromHex("000001B0 01 000001B5 09");
+    const Bytes video = MkvElement(kMkvVideo, {});
+    const Bytes h264Header = FromHex("00000001 6742 00000001 68CE");
+    const struct {
+        const char* what;
+        MkvTrack track;
+        std::vector<Bytes> stored;
+        std::vector<Bytes> bodies;
+        Numbers subTypes;
+    } cases[] = {
+        {"MPEG-4",
+         {1, "V_MPEG4/ISO/ASP", vol, Join({video, Compression(3, FromHex("000001"))})},
+         {FromHex("B6 1060"), FromHex("B6 5060")},
+         {Join({vol, FromHex("000001B6 1060")}), FromHex("000001B6 5060")},
+         {TZ_SUBTYPE_I, TZ_SUBTYPE_P}},
+        {"MPEG-4 and its CodecPrivate",
+         {1, "V_MPEG4/ISO/ASP", Bytes(vol.begin() + 3, vol.end()),
+          Join({video, Compression(3, FromHex("000001"), 3)})},
+         {FromHex("B6 1060")},
+         {Join({vol, FromHex("000001B6 1060")})},
+         {TZ_SUBTYPE_I}},
+        {"H.264",
+         {1, "V_MPEG4/ISO/AVC", kAvcRecord, Join({video, Compression(3, FromHex("000000"))})},
+         {FromHex("02 6588"), FromHex("02 4188")},
+         {Join({h264Header, FromHex("00000001 6588")}), FromHex("00000001 4188")},
+         {TZ_SUBTYPE_I, TZ_SUBTYPE_P}},
+        {"AAC",
+         {1, "A_AAC", FromHex("1210"), Join({MkvElement(kMkvAudio, {}), Compression(3, FromHex("21"))})},
+         {FromHex("1A"), {}},
+         {Join({AdtsHeader(2), FromHex("211A")}), Join({AdtsHeader(1), FromHex("21")})},
+         {0, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Bytes> blocks;
+        for (const Bytes& stored : c.stored) {
+            blocks.push_back(MkvBlockData(1, {stored}));
+        }
+        const Indexed file(MkvFile({MkvTracks({c.track}), Cluster(blocks)}));
+        EXPECT_EQ(Column(file.host.frames, &TZ_FRAME_INFO::frameSubType), c.subTypes) << c.what;
+        std::vector<Bytes> bodies;
+        for (const Frame& frame : file.host.frames) {
+            bodies.push_back(frame.data);
+        }
+        EXPECT_EQ(bodies, c.bodies) << c.what;
+        EXPECT_EQ(file.host.RereadAll(), file.host.frames) << c.what;
+    }
+}
+
+// Frames compressed by zlib, bzlib or lzo, or encrypted, are indexed without bytes and marked, never whole;
+// the tracks beside them are read as ever.
+TEST(MkvFile, MarksTheFramesOfATrackThatItCannotUndo)
+{
+    const Bytes encryption = ContentEncodings(
+        Join({MkvUnsigned(kMkvContentEncodingType, 1), MkvElement(kMkvContentEncryption, {})}));
+    const Bytes encodings[] = {
+        Compression(0, {}),
+        Compression(1, {}),
+        Compression(2, {}),
+        ContentEncodings(MkvUnsigned(kMkvContentEncodingScope, 1)),  // zlib by default
+        Compression(3, FromHex("00"), 4),                            // of the next encoding
+        encryption,
+    };
+    const Bytes audio = MkvElement(kMkvAudio, {});
+    const Bytes picture = MkvBlockData(1, {FromHex("00000002 6588")});
+    const Bytes sound = MkvBlockData(2, {FromHex("211A")});
+    for (const Bytes& encoding : encodings) {
+        for (const bool videoEncoded : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << testing::PrintToString(encoding) << (videoEncoded ? " video" : " audio"));
+            const Bytes tracks =
+                MkvTracks({{1, "V_MPEG4/ISO/AVC", kAvcRecord,
+                            Join({MkvElement(kMkvVideo, {}), videoEncoded ? encoding : Bytes()})},
+                           {2, "A_AAC", FromHex("1210"), Join({audio, videoEncoded ? Bytes() : encoding})}});
+            const Indexed file(MkvFile({tracks, Cluster({picture, sound})}));
+            ASSERT_EQ(file.host.frames.size(), 2u);
+            const Frame& marked = file.host.frames[videoEncoded ? 0 : 1];
+            const Frame& whole = file.host.frames[videoEncoded ? 1 : 0];
+            EXPECT_EQ(std::tuple(marked.info.valid, marked.info.frameBodyLen, marked.info.frameSubType),
+                      std::tuple(TZ_STATUS_BODY_CHECK, 0, videoEncoded ? TZ_SUBTYPE_NONE : 0));
+            EXPECT_EQ(whole.info.valid, TZ_STATUS_OK);
+            EXPECT_FALSE(whole.data.empty());
+            EXPECT_EQ(file.host.RereadAll(), file.host.frames);
+        }
+    }
+}
+
+TEST(MkvFile, IndexesFramesThatMkvmergeCompressedWithoutTheirBytes)
+{
+    const Bytes bytes = ReadData("mkv/zlib.mkv");
+    const Indexed file(bytes);
+    EXPECT_EQ(file.host.result, TZ_SUCCESS);
+    std::ifstream listing(DataPath("mkv/zlib.mkv.streams"));
+    std::map<std::string, size_t> counts;
+    std::string codec;
+    for (size_t count = 0; listing >> codec >> count;) {
+        counts[codec] = count;
+    }
+    const Frames audio = GoodFrames(file.host.frames, TZ_FRAME_AUDIO);
+    EXPECT_EQ(audio.size(), counts.at("aac"));
+    Frames video;
+    std::ranges::copy_if(file.host.frames, std::back_inserter(video),
+                         [](const Frame& frame) { return frame.info.frameType == TZ_FRAME_VIDEO; });
+    EXPECT_EQ(video.size(), counts.at("h264"));
+    for (const Frame& frame : video) {
+        EXPECT_EQ(std::tuple(frame.info.valid, frame.info.frameSubType, frame.data.size()),
+                  std::tuple(TZ_STATUS_BODY_CHECK, TZ_SUBTYPE_NONE, size_t{0}));
+    }
+    if (CanDecode()) {
+        EXPECT_TRUE(DecodeSamples(JoinBodies(audio), "aac") == DecodeSamples(bytes));
     }
 }
 
