@@ -12,11 +12,11 @@ constexpr int32_t kKVSampleRates[] = {8000,  4000,  8000,  11025, 16000,  20000,
 constexpr uint8_t kKVEightBitCodec = 0x30;
 
 constexpr CodePair kWaveCodecs[] = {
-    {kWavePcm, TZ_AUDIO_PCM16},        {kWaveAdpcm, TZ_AUDIO_ADPCM},    {kWaveALaw, TZ_AUDIO_G711A},
-    {kWaveMuLaw, TZ_AUDIO_G711U_WAVE}, {kWaveImaAdpcm, TZ_AUDIO_ADPCM}, {kWaveG723, TZ_AUDIO_G723},
-    {kWaveG721, TZ_AUDIO_G721},        {kWaveTag68, TZ_AUDIO_WAVE_68},  {kWaveMp3, TZ_AUDIO_MP3},
-    {kWaveG722, TZ_AUDIO_G722},        {kWaveAac, TZ_AUDIO_AAC},        {kWaveAacAlt, TZ_AUDIO_AAC},
-    {kWaveAmr, TZ_AUDIO_AMR},
+    {kWavePcm, TZ_AUDIO_PCM16},        {kWaveAdpcm, TZ_AUDIO_ADPCM},   {kWaveALaw, TZ_AUDIO_G711A},
+    {kWaveMuLaw, TZ_AUDIO_G711U_WAVE}, {kWaveTag12, TZ_AUDIO_WAVE_12}, {kWaveImaAdpcm, TZ_AUDIO_IMA_ADPCM},
+    {kWaveG723, TZ_AUDIO_G723},        {kWaveG721, TZ_AUDIO_G721},     {kWaveTag68, TZ_AUDIO_WAVE_68},
+    {kWaveMp3, TZ_AUDIO_MP3},          {kWaveG722, TZ_AUDIO_G722},     {kWaveAac, TZ_AUDIO_AAC},
+    {kWaveAacAlt, TZ_AUDIO_AAC},       {kWaveAmr, TZ_AUDIO_AMR},
 };
 
 }  // namespace
@@ -31,6 +31,14 @@ void SetKVAudioFormat(TZ_FRAME_INFO& frame, uint8_t encodeType, uint8_t rateInde
 int32_t WaveFormatToAudioType(uint16_t formatTag)
 {
     return MapCode(kWaveCodecs, formatTag);
+}
+
+void SetWaveAudioFormat(TZ_FRAME_INFO& frame, const WaveFormat& format)
+{
+    frame.encodeType = WaveFormatToAudioType(format.tag);
+    frame.samplesPerSec = format.samplesPerSec;
+    frame.channels = format.channels;
+    frame.bitsPerSample = format.bitsPerSample;
 }
 
 }  // namespace Korvane::Tessaro

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/frameinfo.h"
+#include "streamanalzyer/riff.h"
 
 namespace Korvane::Tessaro {
 
@@ -10,6 +11,11 @@ void SetKVAudioFormat(TZ_FRAME_INFO& frame, uint8_t encodeType, uint8_t rateInde
 
 // The TZ_AUDIO_CODEC of a WAVE format tag; 0 for an unknown one.
 int32_t WaveFormatToAudioType(uint16_t formatTag);
+
+// Sets codec, rate, channels and sample size from a WAVEFORMATEX, as AVI, WAV, ASF and Matroska store it: a
+// tag of no known codec still has the rate and channels that it states, and the bits are those stated, 0 for
+// a codec whose samples have none.
+void SetWaveAudioFormat(TZ_FRAME_INFO& frame, const WaveFormat& format);
 
 enum WaveFormatTag : uint16_t {
     kWavePcm = 1,

@@ -79,12 +79,12 @@ struct Muxed {
 
 const Muxed kFiles[] = {
     {"h264.avi", TZ_STREAM_AVI, {TZ_VIDEO_H264_ALT, "h264"}, {TZ_AUDIO_PCM16, "s16le -ac 2"}, {8000, 16, 2}},
-    {"mpeg4.avi", TZ_STREAM_AVI, {TZ_VIDEO_MPEG4, "m4v"}, {TZ_AUDIO_G711U, "mulaw"}, {8000, 8, 1}},
+    {"mpeg4.avi", TZ_STREAM_AVI, {TZ_VIDEO_MPEG4, "m4v"}, {TZ_AUDIO_G711U_WAVE, "mulaw"}, {8000, 8, 1}},
     {"mjpeg.avi", TZ_STREAM_AVI, {TZ_VIDEO_JPEG, "mjpeg"}, {TZ_AUDIO_G711A, "alaw"}, {8000, 8, 1}},
     {"h264.flv", TZ_STREAM_FLV, {TZ_VIDEO_H264, "h264"}, {TZ_AUDIO_AAC, "aac"}, {16000, 16, 1}},
     {"sorenson.flv", TZ_STREAM_FLV, {TZ_VIDEO_SORENSON, "avi", AsSorensonAvi}},
     {"pcm.wav", TZ_STREAM_WAV, {}, {TZ_AUDIO_PCM16, "s16le -ac 2"}, {8000, 16, 2}},
-    {"ima.wav", TZ_STREAM_WAV, {}, {TZ_AUDIO_IMA_ADPCM, "wav", AsWav}, {8000, 16, 1}},
+    {"ima.wav", TZ_STREAM_WAV, {}, {TZ_AUDIO_IMA_ADPCM, "wav", AsWav}, {8000, 4, 1}},
     {"rv20.rm",
      TZ_STREAM_RM,
      {TZ_VIDEO_RV20, "rm", AsRealMedia},

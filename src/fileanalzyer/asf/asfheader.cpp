@@ -31,8 +31,6 @@ constexpr size_t kBitmapInfoOffset = 11;
 constexpr size_t kVideoInfoSize = kBitmapInfoOffset + BitmapInfo::kSize;
 constexpr size_t kWaveFormatSize = 18;
 
-constexpr uint16_t kDefaultBitsPerSample = 16;
-
 // Far more than any stream description needs; of a larger Header Object only this much is read.
 constexpr uint64_t kMaxHeaderSize = 16 * kMiB;
 
@@ -127,11 +125,7 @@ void CASFHeaderInfo::SetVideoInfo(TZ_FRAME_INFO& frame) const
 
 void CASFHeaderInfo::SetAudioInfo(TZ_FRAME_INFO& frame) const
 {
-    frame.channels = m_audioFormat.channels;
-    frame.samplesPerSec = m_audioFormat.samplesPerSec;
-    frame.bitsPerSample =
-        m_audioFormat.bitsPerSample != 0 ? m_audioFormat.bitsPerSample : kDefaultBitsPerSample;
-    frame.encodeType = WaveFormatToAudioType(m_audioFormat.tag);
+    SetWaveAudioFormat(frame, m_audioFormat);
 }
 
 }  // namespace Korvane::Tessaro

@@ -2,7 +2,6 @@
 
 #include "base/codetable.h"
 #include "base/startcode.h"
-#include "streamanalzyer/audioformat.h"
 #include "streamanalzyer/riff.h"
 
 namespace Korvane::Tessaro {
@@ -20,12 +19,6 @@ constexpr CodePair kVideoCodecs[] = {
     {FourCC("WMV2"), TZ_VIDEO_WMV2},
 };
 
-constexpr CodePair kAudioCodecs[] = {
-    {kWavePcm, TZ_AUDIO_PCM16},   {kWaveAdpcm, TZ_AUDIO_ADPCM},   {kWaveALaw, TZ_AUDIO_G711A},
-    {kWaveMuLaw, TZ_AUDIO_G711U}, {kWaveG723, TZ_AUDIO_G723},     {kWaveMp3, TZ_AUDIO_MP3},
-    {kWaveG721, TZ_AUDIO_G721},   {kWaveTag68, TZ_AUDIO_WAVE_68}, {kWaveTag12, TZ_AUDIO_WAVE_12},
-};
-
 AviVideoStream ReadVideoStream(CByteReader header, CByteReader format)
 {
     AviVideoStream video;
@@ -36,27 +29,6 @@ AviVideoStream ReadVideoStream(CByteReader header, CByteReader format)
     video.width = bitmap.width;
     video.height = bitmap.height;
     return video;
-}
-
-// The stream header's sample size counts the bytes of all channels, or those of a whole coded block.
-int32_t BitsPerSample(const WaveFormat& format, uint32_t sampleSize)
-{
-    constexpr uint64_t kSmallestBlock = 64;
-    uint64_t bits = uint64_t{sampleSize} * 8;
-    if (format.tag == kWavePcm || format.tag == kWaveALaw || format.tag == kWaveMuLaw) {
-        const bool divides = format.channels != 0 && sampleSize != 0 && sampleSize % format.channels == 0;
-        bits = divides ? bits / format.channels : format.bitsPerSample;
-    }
-    return bits < kSmallestBlock ? static_cast<int32_t>(bits) : 16;
-}
-
-AviAudioStream ReadAudioStream(CByteReader header, const WaveFormat& format)
-{
-    const auto codec = FindCode(kAudioCodecs, format.tag);
-    if (!codec) {
-        return {};
-    }
-    return {*codec, format.samplesPerSec, format.channels, BitsPerSample(format, header.At(44).U32LE())};
 }
 
 // False for a chunk that is no stream list.
@@ -70,7 +42,7 @@ bool ReadStreamList(CByteReader list, AviHeader& header)
     const CByteReader format(list.Skip(RiffChunkHeader::kSize).Rest());
     switch (streamHeader.U32BE()) {
         case FourCC("vids"): header.video = ReadVideoStream(streamHeader, format); break;
-        case FourCC("auds"): header.audio = ReadAudioStream(streamHeader, WaveFormat(format)); break;
+        case FourCC("auds"): header.audio = WaveFormat(format); break;
         default: break;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "streamanalzyer/avi/avistream.h"
 
+#include "streamanalzyer/audioformat.h"
 #include "streamanalzyer/riff.h"
 
 namespace Korvane::Tessaro {
@@ -187,10 +188,7 @@ void CAVIStream::DescribeVideo(ByteSpan payload, TZ_FRAME_INFO& frame)
 
 void CAVIStream::DescribeAudio(TZ_FRAME_INFO& frame)
 {
-    frame.encodeType = m_header.audio.codec;
-    frame.samplesPerSec = m_header.audio.samplesPerSec;
-    frame.channels = m_header.audio.channels;
-    frame.bitsPerSample = m_header.audio.bitsPerSample;
+    SetWaveAudioFormat(frame, m_header.audio);
     frame.frameSeq = m_frameHelper.NextAudioSeq();
 }
 

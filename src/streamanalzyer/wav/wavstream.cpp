@@ -1,14 +1,11 @@
 #include "streamanalzyer/wav/wavstream.h"
 
-#include "base/codetable.h"
 #include "streamanalzyer/audioformat.h"
 
 namespace Korvane::Tessaro {
 namespace {
 
 constexpr size_t kDefaultFrameSize = 4096;
-
-constexpr CodePair kCodecs[] = {{kWavePcm, TZ_AUDIO_PCM16}, {kWaveImaAdpcm, TZ_AUDIO_IMA_ADPCM}};
 
 size_t FrameSizeOf(const WaveFormat& format)
 {
@@ -137,10 +134,7 @@ void CWavStream::FillAudioInfo(TZ_FRAME_INFO& frame) const
 {
     frame.frameType = TZ_FRAME_AUDIO;
     frame.streamType = TZ_STREAM_WAV;
-    frame.encodeType = MapCode(kCodecs, m_format.tag);
-    frame.channels = m_format.channels;
-    frame.samplesPerSec = m_format.samplesPerSec;
-    frame.bitsPerSample = m_format.bitsPerSample == 8 ? 8 : 16;
+    SetWaveAudioFormat(frame, m_format);
 }
 
 }  // namespace Korvane::Tessaro

@@ -49,8 +49,8 @@ const RealFile kRealFiles[] = {
     {"still.asf", TZ_VIDEO_H264, "H264"},
     {"mpeg4.asf", TZ_VIDEO_MPEG4, "M4S2"},
     {"msmpeg4.asf", TZ_VIDEO_MSMPEG4_V3, "MP43", kFfmpegPreroll, kMuLaw},
-    // The header gives MP3 no sample size, which is 16 bits once decoded.
-    {"streamed.asf", TZ_VIDEO_WMV2, "WMV2", 5000, RealAudio{TZ_AUDIO_MP3, 16, "mp3"}, "asf_o"}};
+    // The header gives MP3 no sample size.
+    {"streamed.asf", TZ_VIDEO_WMV2, "WMV2", 5000, RealAudio{TZ_AUDIO_MP3, 0, "mp3"}, "asf_o"}};
 
 // The times of the file and its presentation times, which may pass 2^31 ms, as the record's 32 bits hold
 // them.

@@ -45,18 +45,24 @@ TEST(Avi, DescribesVideoByItsHeaderAndItsPayload)
     }
 }
 
-TEST(Avi, ReportsTheBitsOfOneChannel)
+// The bits are those that the format states, whatever the stream header's sample size. Sound of a stream
+// without a header is taken for 16-bit PCM, 8000 Hz, mono.
+TEST(Avi, DescribesSoundByItsFormatAlone)
 {
     const std::pair<WaveFields, Values> cases[] = {
-        {{1, 2, 4, 16}, {TZ_AUDIO_PCM16, 11025, 2, 16}},    {{1, 6, 18, 24}, {TZ_AUDIO_PCM16, 11025, 6, 24}},
-        {{1, 0, 4, 16}, {TZ_AUDIO_PCM16, 11025, 0, 16}},    {{7, 2, 2, 8}, {TZ_AUDIO_G711U, 11025, 2, 8}},
-        {{2, 2, 512, 4}, {TZ_AUDIO_ADPCM, 11025, 2, 16}},   {{3, 2, 8, 32}, {TZ_AUDIO_PCM16, 8000, 1, 16}},
-        {{12, 1, 4, 16}, {TZ_AUDIO_WAVE_12, 11025, 1, 32}}, {{85, 2, 0, 0}, {TZ_AUDIO_MP3, 11025, 2, 0}},
+        {{1, 2, 4, 16}, {TZ_AUDIO_PCM16, 11025, 2, 16}},
+        {{1, 6, 18, 24}, {TZ_AUDIO_PCM16, 11025, 6, 24}},
+        {{1, 0, 4, 16}, {TZ_AUDIO_PCM16, 11025, 0, 16}},
+        {{12, 1, 4, 16}, {TZ_AUDIO_WAVE_12, 11025, 1, 16}},
+        {{17, 1, 1024, 4}, {TZ_AUDIO_IMA_ADPCM, 11025, 1, 4}},
+    };
+    const auto describe = [](const TZ_FRAME_INFO& info) {
+        return Values{info.encodeType, info.samplesPerSec, info.channels, info.bitsPerSample};
     };
     for (const auto& [format, expected] : cases) {
-        const TZ_FRAME_INFO info = Parse({AviHeaderList("H264", format), kSound}).at(0).info;
-        EXPECT_EQ((Values{info.encodeType, info.samplesPerSec, info.channels, info.bitsPerSample}), expected);
+        EXPECT_EQ(describe(Parse({AviHeaderList("H264", format), kSound}).at(0).info), expected);
     }
+    EXPECT_EQ(describe(Parse({kSound}).at(0).info), (Values{TZ_AUDIO_PCM16, 8000, 1, 16}));
 }
 
 TEST(Avi, TheLastFrameOfAListOrSegmentIsWhole)

@@ -18,9 +18,9 @@ TEST(Wav, CutsTheSamplesByTheirFormatAndKeepsNothingElse)
         Values codecBitsChannels;
     } cases[] = {
         {{1, 2, 2, 8}, 10000, {4096, 4096, 1808}, {TZ_AUDIO_PCM16, 8, 2}},
-        {{17, 1, 256, 4}, 600, {256, 256, 88}, {TZ_AUDIO_IMA_ADPCM, 16, 1}},
-        {{17, 1, 0, 4}, 4097, {4096, 1}, {TZ_AUDIO_IMA_ADPCM, 16, 1}},
-        {{0xFFFE, 6, 18, 24}, 18, {18}, {TZ_ENCODE_NONE, 16, 6}},
+        {{17, 1, 256, 4}, 600, {256, 256, 88}, {TZ_AUDIO_IMA_ADPCM, 4, 1}},
+        {{17, 1, 0, 4}, 4097, {4096, 1}, {TZ_AUDIO_IMA_ADPCM, 4, 1}},
+        {{0xFFFE, 6, 18, 24}, 18, {18}, {TZ_ENCODE_NONE, 24, 6}},
         {{}, 0, {}},
     };
     const Bytes other = RiffChunk("bext", Noise(20001));

@@ -86,9 +86,10 @@ Bytes AsfHeaderObject(const AsfFields& fields)
                                          .Take()));
     }
     if (fields.audio) {
-        objects.Add(StreamProperties(
-            kAudioMedia, kAsfAudioStream,
-            ByteWriter().U16LE(7).U16LE(1).U32LE(8000).U32LE(8000).U16LE(1).U16LE(8).U16LE(0).Take()));
+        const Bytes muLaw =
+            ByteWriter().U16LE(7).U16LE(1).U32LE(8000).U32LE(8000).U16LE(1).U16LE(8).U16LE(0).Take();
+        objects.Add(StreamProperties(kAudioMedia, kAsfAudioStream,
+                                     fields.audioFormat.empty() ? muLaw : fields.audioFormat));
     }
     const size_t count = 1 + (fields.video ? 1 : 0) + (fields.audio ? 1 : 0);
     return Object(kHeaderObject, ByteWriter().U32LE(count).U8(1).U8(2).Add(objects.Take()).Take());

@@ -29,6 +29,7 @@ struct AsfFields {
     Bytes codecPrivate;
     bool video = true;
     bool audio = true;  // G.711 mu-law, 8000 Hz, one channel
+    Bytes audioFormat;  // a WAVEFORMATEX in place of that one
 };
 
 Bytes AsfHeaderObject(const AsfFields& fields);
