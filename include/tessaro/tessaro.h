@@ -129,7 +129,7 @@ enum TZ_FRAME_STATUS {
     TZ_STATUS_OK = 0,              /**< A whole frame that passed every check. */
     TZ_STATUS_BAD_FRAME = 2,       /**< Bad header, or no frame start follows; covers the bytes skipped. */
     TZ_STATUS_HEADER_CHECKSUM = 3, /**< Reserved: a wrong header checksum is reported as a bad frame. */
-    TZ_STATUS_BODY_CHECK = 4,      /**< Wrong payload checksum; in AVI, a picture of unknown type. */
+    TZ_STATUS_BODY_CHECK = 4,      /**< Bad payload checksum, untyped AVI picture, encoded Matroska frame. */
     TZ_STATUS_STRAY_TRAILER = 5,   /**< A frame trailer stood where a frame should begin. */
     TZ_STATUS_UNKNOWN_KIND = 6,    /**< A container holds a frame of an unknown kind. */
     TZ_STATUS_FRAMES_LOST = 7,     /**< No payload: marks a gap in the sequence numbers. */
