@@ -113,11 +113,12 @@ bool CPSStream::ParseVideoPes(const std::optional<PesPacket>& pes)
     if (!pes || pes->payload.empty()) {
         return false;
     }
-    m_lastPts = GetPesPts(pes->header).value_or(m_lastPts);
+    const auto pts = GetPesPts(pes->header);
     m_rate = GetPesRate(pes->header, m_lastDecodeTime);
     if (m_videoEncodeType != TZ_VIDEO_HIK_PRIVATE) {
         m_videoAssembler.SetCodec(m_videoEncodeType);
-        NoteResult(m_videoAssembler.Input(pes->payload, PtsToMilliseconds(m_lastPts)));
+        NoteResult(m_videoAssembler.Input(pes->payload,
+                                          pts ? std::optional(PtsToMilliseconds(*pts)) : std::nullopt));
     }
     return true;
 }

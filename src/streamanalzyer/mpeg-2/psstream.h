@@ -38,7 +38,6 @@ private:
     int32_t m_videoEncodeType = TZ_ENCODE_NONE;
 
     uint32_t m_audioSeq = 1;
-    uint32_t m_lastPts = 0;
     uint32_t m_lastDecodeTime = 0;
     std::optional<int32_t> m_rate;
     CPSVideoFrameAssembler m_videoAssembler{*this};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "avocet/h264syntax.h"
 #include "base/startcode.h"
@@ -66,22 +67,16 @@ std::unique_ptr<CESParser> CreateParserOfPayload(ByteSpan payload)
 
 }  // namespace
 
-Result CPSVideoFrameAssembler::Input(ByteSpan payload, int32_t timeStamp)
+Result CPSVideoFrameAssembler::Input(ByteSpan payload, std::optional<int32_t> timeStamp)
 {
-    if (!HasParser(payload)) {
-        return TZ_SUCCESS;
-    }
-    if (m_esParser->GetEncodeType() != TZ_VIDEO_MPEG4) {
-        return InputPiece(payload, BeginsFrame(payload), timeStamp);
+    if (!HasParser(payload) || m_esParser->GetEncodeType() != TZ_VIDEO_MPEG4) {
+        EnterPacket(timeStamp);
+        return m_esParser ? InputPiece(payload, BeginsFrame(payload)) : TZ_SUCCESS;
     }
     // Muxers fill packets without regard to pictures, so MPEG-4 is cut where a picture begins: at a sequence,
     // group or VOP start, once the picture before holds its VOP.
-    Result result = TZ_SUCCESS;
-    if (const size_t tail = StraddlingPictureStart(payload); tail != 0) {
-        m_pending.Truncate(m_pending.GetSize() - tail);
-        result = InputPiece(kPrefixBytes.first(tail), true, timeStamp);
-        m_holdsVop = payload[kPrefixSize - tail] == Mpeg4::kVop;
-    }
+    Result result = CutStraddlingPictureStart(payload);
+    EnterPacket(timeStamp);
     size_t begin = 0;
     bool beginsFrame = false;
     for (size_t at = 0; (at = FindStartCode(payload, at)) != kNotFound; at += kPrefixSize) {
@@ -90,22 +85,42 @@ Result CPSVideoFrameAssembler::Input(ByteSpan payload, int32_t timeStamp)
             continue;
         }
         if (m_holdsVop) {
-            result =
-                at > begin ? InputPiece(payload.subspan(begin, at - begin), beginsFrame, timeStamp) : result;
+            result = at > begin ? InputPiece(payload.subspan(begin, at - begin), beginsFrame) : result;
             begin = at;
             beginsFrame = true;
         }
         m_holdsVop = id == Mpeg4::kVop;
     }
-    const Result last = InputPiece(payload.subspan(begin), beginsFrame, timeStamp);
+    const Result last = InputPiece(payload.subspan(begin), beginsFrame);
     return result != TZ_SUCCESS ? result : last;
+}
+
+void CPSVideoFrameAssembler::EnterPacket(std::optional<int32_t> timeStamp)
+{
+    if (m_packetTime && !m_hasOwnTime && !m_pending.IsEmpty()) {
+        m_timeStamp = *m_packetTime;
+        m_hasOwnTime = true;
+    }
+    m_packetTime = timeStamp;
+    m_lastTime = timeStamp.value_or(m_lastTime);
+}
+
+// A picture start whose first bytes end the pending ones begins its picture there, in the packet before.
+Result CPSVideoFrameAssembler::CutStraddlingPictureStart(ByteSpan payload)
+{
+    const size_t tail = StraddlingPictureStart(payload);
+    if (tail == 0 || !std::exchange(m_holdsVop, payload[kPrefixSize - tail] == Mpeg4::kVop)) {
+        return TZ_SUCCESS;
+    }
+    m_pending.Truncate(m_pending.GetSize() - tail);
+    return InputPiece(kPrefixBytes.first(tail), true);
 }
 
 // How many bytes of the start code of a picture end the pending bytes, the rest of it beginning the payload.
 size_t CPSVideoFrameAssembler::StraddlingPictureStart(ByteSpan payload) const
 {
     const ByteSpan pending = m_pending.View();
-    for (size_t tail = 1; m_holdsVop && tail <= std::min(kPrefixSize, pending.size()); ++tail) {
+    for (size_t tail = 1; tail <= std::min(kPrefixSize, pending.size()); ++tail) {
         const size_t rest = kPrefixSize - tail;
         if (payload.size() > rest && std::ranges::equal(pending.last(tail), kPrefixBytes.first(tail)) &&
             std::ranges::equal(payload.first(rest), kPrefixBytes.last(rest)) &&
@@ -116,7 +131,7 @@ size_t CPSVideoFrameAssembler::StraddlingPictureStart(ByteSpan payload) const
     return 0;
 }
 
-Result CPSVideoFrameAssembler::InputPiece(ByteSpan payload, bool beginsFrame, int32_t timeStamp)
+Result CPSVideoFrameAssembler::InputPiece(ByteSpan payload, bool beginsFrame)
 {
     if (m_skipping && !beginsFrame) {
         return TZ_SUCCESS;
@@ -130,7 +145,8 @@ Result CPSVideoFrameAssembler::InputPiece(ByteSpan payload, bool beginsFrame, in
         return TZ_ERR_BUFFER_OVERFLOW;
     }
     if (m_pending.IsEmpty()) {
-        m_timeStamp = timeStamp;
+        m_timeStamp = m_packetTime.value_or(m_lastTime);
+        m_hasOwnTime = std::exchange(m_packetTime, std::nullopt).has_value();
         m_hasFirstField = false;
         m_watch.Restart();
     }
@@ -140,6 +156,7 @@ Result CPSVideoFrameAssembler::InputPiece(ByteSpan payload, bool beginsFrame, in
 
 void CPSVideoFrameAssembler::Flush()
 {
+    EnterPacket(std::nullopt);
     if (!m_pending.IsEmpty()) {
         HandOut(DescribePending());
     }

@@ -15,9 +15,12 @@ public:
     // TZ_ENCODE_NONE has the codec told from the data. Once there is a parser, it stays.
     void SetCodec(int32_t encodeType) { m_codec = encodeType; }
 
-    // A frame takes the time stamp of the payload that it begins in. Without a parser the bytes are dropped.
+    // `timeStamp` is the packet's own, when it has one. It belongs to the first frame that begins in the
+    // packet (ISO/IEC 13818-1, 2.4.3.7), also when the packet holds no more of that frame than the first
+    // bytes of its start code; a packet in which no frame begins gives it to the pending frame if that has
+    // none. Other frames take the last time stamp seen. Without a parser the bytes are dropped.
     // TZ_ERR_BUFFER_OVERFLOW when they made their frame too large.
-    Result Input(ByteSpan payload, int32_t timeStamp);
+    Result Input(ByteSpan payload, std::optional<int32_t> timeStamp);
 
     // Hands out whatever is pending.
     void Flush();
@@ -29,7 +32,9 @@ public:
     void Recycle() { m_pending.Recycle(); }
 
 private:
-    Result InputPiece(ByteSpan payload, bool beginsFrame, int32_t timeStamp);
+    void EnterPacket(std::optional<int32_t> timeStamp);
+    Result InputPiece(ByteSpan payload, bool beginsFrame);
+    Result CutStraddlingPictureStart(ByteSpan payload);
     size_t StraddlingPictureStart(ByteSpan payload) const;
     bool HasParser(ByteSpan payload);
     bool BeginsFrame(ByteSpan payload) const;
@@ -44,7 +49,10 @@ private:
 
     CDynamicBuffer m_pending;
     CPictureWatch m_watch;
-    int32_t m_timeStamp = 0;
+    int32_t m_timeStamp = 0;  // of the pending frame
+    bool m_hasOwnTime = false;
+    int32_t m_lastTime = 0;
+    std::optional<int32_t> m_packetTime;  // until a frame takes it
     bool m_hasFirstField = false;
     bool m_skipping = false;
     bool m_holdsVop = false;  // MPEG-4: the last picture begun has its VOP

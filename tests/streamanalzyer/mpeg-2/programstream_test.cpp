@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "support/decoder.h"
 #include "support/files.h"
@@ -239,6 +240,72 @@ TEST(ProgramStream, CutsMpeg4FromFfmpegIntoItsPictures)
     ASSERT_FALSE(video.empty());
     EXPECT_EQ(video.size(), CountUnits(Bytes(joined.begin(), joined.end()), kVop));
     EXPECT_EQ(Bytes(video[0].body.begin(), video[0].body.begin() + 3), FromHex("00 00 01"));
+}
+
+// Muxers end packets anywhere, also inside a start code. A picture begins with the first byte of its start
+// code, and takes the time stamp of the packet that holds that byte; a time stamp in a packet in which no
+// picture begins goes to the picture which runs through it, if that has none.
+TEST(ProgramStream, CutsAndTimesMpeg4PicturesWhoseStartCodeAPacketEndSplits)
+{
+    const Clip clip = Mpeg4Clip();
+    const Bytes video = JoinPictures(clip);
+    const Bytes vopCode = FromHex("00 00 01 B6");
+    std::vector<size_t> starts;
+    std::vector<size_t> vops;  // of the pictures that have headers before their VOP, else 0
+    std::vector<Bytes> pictures;
+    Values times;
+    for (size_t at = 0; const Picture& picture : clip) {
+        starts.push_back(at);
+        const size_t vop =
+            std::search(picture.bytes.begin(), picture.bytes.end(), vopCode.begin(), vopCode.end()) -
+            picture.bytes.begin();
+        vops.push_back(vop > 0 ? at + vop : 0);
+        pictures.push_back(picture.bytes);
+        times.push_back(static_cast<int32_t>(1000 + 40 * times.size()));
+        at += picture.bytes.size();
+    }
+    const auto ptsOf = [](size_t picture) { return Pts(90000 + 3600 * picture); };
+    for (const size_t tail : {1, 2, 3}) {
+        // The start code split is the VOP's behind headers, or the first of each picture.
+        for (const auto& [vop, timedByTheRest] :
+             {std::pair(false, false), {false, true}, {true, false}, {true, true}}) {
+            std::map<size_t, Pts> packets;  // where each begins
+            for (size_t i = 0; i < clip.size(); ++i) {
+                if (vop ? vops[i] == 0 : i == 0) {
+                    packets[starts[i]] = ptsOf(i);
+                    continue;
+                }
+                // The packet that ends with the first bytes of the start code.
+                const size_t before = vop ? starts[i] : starts[i - 1] + clip[i - 1].bytes.size() / 2;
+                packets[before] = timedByTheRest ? Pts() : ptsOf(i);
+                packets[(vop ? vops[i] : starts[i]) + tail] = timedByTheRest ? ptsOf(i) : Pts();
+            }
+            ByteWriter stream;
+            for (auto packet = packets.begin(); packet != packets.end(); ++packet) {
+                const size_t end =
+                    std::next(packet) == packets.end() ? video.size() : std::next(packet)->first;
+                stream.Add(
+                    VideoPack(Bytes(video.begin() + packet->first, video.begin() + end), packet->second));
+            }
+            const Bytes bytes = stream.Take();
+            for (const size_t blockSize : {1, 188, 1400, 65536}) {
+                SCOPED_TRACE(testing::Message() << "VOP " << vop << ", timed by the rest " << timedByTheRest
+                                                << ", tail " << tail << ", blocks of " << blockSize);
+                const Frames frames = ParseStream(TZ_STREAM_PS, bytes, blockSize);
+                EXPECT_EQ(Bodies(frames), pictures);
+                EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::timeStamp), times);
+            }
+        }
+    }
+    // FFmpeg gives no time stamp to a picture that begins in a packet whose time stamp an earlier picture
+    // has; the next packet's belongs to the next picture that begins in it.
+    const auto prefix = pictures[1].begin() + 3;
+    const Bytes first = Join({pictures[0], Bytes(pictures[1].begin(), prefix)});
+    const Bytes second = Join({Bytes(prefix, pictures[1].end()), pictures[2], pictures[3]});
+    const Frames frames =
+        ParseStream(TZ_STREAM_PS, Join({VideoPack(first, ptsOf(0)), VideoPack(second, ptsOf(2))}));
+    EXPECT_EQ(Bodies(frames), std::vector(pictures.begin(), pictures.begin() + 4));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::timeStamp), (Values{1000, 1000, 1080, 1080}));
 }
 
 TEST(ProgramStream, TakesH264JoinedLateFromItsParameterSetsNotFromASlice)
