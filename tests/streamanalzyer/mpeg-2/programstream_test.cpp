@@ -33,17 +33,18 @@ TEST(ProgramStream, TimesAFrameByThePacketThatItBeginsIn)
 {
     const Clip clip = H264Clip();
     const uint64_t late = uint64_t{3} << 31;  // bit 32 is dropped, and bit 31 is no sign
-    const Pts stamps[] = {90000, 91800, 91800, {}, 90000, late, late + 3003};
+    // Steps of 900 and 891 ticks give 100 and 101 frames a second, the last of which is no picture rate.
+    const Pts stamps[] = {90000, 91800, 91800, {}, 90000, late, late + 3003, late + 3903, late + 4794};
     ByteWriter stream;
     for (size_t i = 0; i < std::size(stamps); ++i) {
         stream.Add(VideoPack(clip[i].bytes, stamps[i]));
     }
     const Frames frames = ParseStream(TZ_STREAM_PS, stream.Take());
     EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::timeStamp),
-              (Values{1000, 1020, 1020, 1020, 1000, 23860929, 23860962}));
-    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameRate), (Values{50, 25, 25, 25, 25, 29, 29}));
-    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameSeq), (Values{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::streamType), Values(7, TZ_STREAM_PS));
+              (Values{1000, 1020, 1020, 1020, 1000, 23860929, 23860962, 23860972, 23860982}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameRate), (Values{50, 25, 25, 25, 25, 29, 100, 25, 25}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameSeq), (Values{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::streamType), Values(9, TZ_STREAM_PS));
 }
 
 // A clear marker bit voids its own byte of the time stamp and the byte after it.
@@ -102,7 +103,7 @@ TEST(ProgramStream, KeepsOtherStreamsOutOfTheVideo)
                                Pes(0xE1, kSound), SystemPacket(0xBE, Pes(0xE2, kSound))});
     EXPECT_EQ(Bodies(ParseStream(TZ_STREAM_PS, stream)), std::vector<Bytes>{picture});
 
-    for (const uint8_t withoutParser : Bytes{kMpeg2Type, 0xB0, 0xB1}) {
+    for (const uint8_t withoutParser : Bytes{kMpeg1Type, kMpeg2Type, 0xB0, 0xB1}) {
         const Bytes pack = Pack({StreamMap({{withoutParser, kVideoId}}), Pes(kVideoId, picture)});
         EXPECT_TRUE(ParseStream(TZ_STREAM_PS, pack).empty());
     }
@@ -323,6 +324,43 @@ TEST(ProgramStream, TakesH264JoinedLateFromItsParameterSetsNotFromASlice)
         EXPECT_EQ(video[1].body, clip[7].bytes);
         EXPECT_EQ((Values{video[0].info.encodeType, video[0].info.frameSubType, video[0].info.width}),
                   (Values{TZ_VIDEO_H264, TZ_SUBTYPE_I, 176}));
+    }
+}
+
+// Without a map, H.264 is named by the start code that begins a payload. A slice of MPEG-2 video may look
+// like a sequence parameter set, but not like one sent with nal_ref_idc 0; a start code after a stray byte
+// does not begin the payload.
+TEST(ProgramStream, NamesH264ByTheStartCodeThatBeginsAPayload)
+{
+    const Clip clip = H264Clip();
+    const Bytes sequence(clip[0].bytes.begin() + 1, clip[0].bytes.end());  // 00 00 01 67 ...
+    const Bytes unreferenced = Join({FromHex("00 00 01 07"), Bytes(sequence.begin() + 4, sequence.end())});
+    const struct {
+        const char* name;
+        Bytes first;
+        bool named;
+    } cases[] = {
+        {"four-byte start code", clip[0].bytes, true},
+        {"three-byte start code", sequence, true},
+        {"nal_ref_idc 0", unreferenced, false},
+        {"stray byte", Join({FromHex("FF"), sequence}), false},
+        {"stray byte after a zero", Join({FromHex("00 FF"), sequence}), false},
+    };
+    for (const auto& [name, first, named] : cases) {
+        // P pictures follow: when the first payload names nothing, the next I picture does.
+        ByteWriter stream;
+        stream.Add(VideoPack(first));
+        std::vector<Bytes> pictures;
+        if (named) {
+            pictures.push_back(first);
+        }
+        for (size_t i = 1; i < 12; ++i) {
+            stream.Add(VideoPack(clip[i].bytes));
+            if (named || i >= 6) {
+                pictures.push_back(clip[i].bytes);
+            }
+        }
+        EXPECT_EQ(Bodies(ParseStream(TZ_STREAM_PS, stream.Take())), pictures) << name;
     }
 }
 
