@@ -30,6 +30,7 @@ void CPSStream::OnInputDropped(DropReason reason)
 {
     if (reason == DropReason::kFailed) {
         m_videoAssembler.DropFrame();
+        std::ranges::for_each(m_audioLabels, &CMpegAudioLabel::Interrupt);
     }
 }
 
@@ -51,7 +52,7 @@ bool CPSStream::ParsePacket(uint32_t code, CPackWalker& walker)
         return true;
     }
     if (IsAudioStreamId(code)) {
-        return EmitAudioPes(walker.ReadPes());
+        return EmitAudioPes(code, walker.ReadPes());
     }
     return !IsVideoStreamId(code) || ParseVideoPes(walker.ReadPes());
 }
@@ -93,13 +94,14 @@ bool CPSStream::IsVideoStreamId(uint32_t code)
     return codec || (code >= kFirstVideoStreamCode && code <= kLastVideoStreamCode);
 }
 
-bool CPSStream::EmitAudioPes(const std::optional<PesPacket>& pes)
+bool CPSStream::EmitAudioPes(uint32_t code, const std::optional<PesPacket>& pes)
 {
     if (!pes) {
         return false;
     }
+    CMpegAudioLabel& label = m_audioLabels[code - kFirstAudioStreamCode];
     TZ_FRAME_INFO frame{};
-    SetDefaultAudioFormat(frame, NameMpegAudioLayer(m_audioEncodeType, pes->payload));
+    SetDefaultAudioFormat(frame, label.Label(m_audioEncodeType, pes->payload));
     SetBytes(frame, pes->payload);
     frame.streamType = TZ_STREAM_PS;
     frame.timeStamp = PtsToMilliseconds(GetPesPts(pes->header).value_or(0));

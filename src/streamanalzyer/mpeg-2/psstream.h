@@ -5,6 +5,7 @@
 #include "streamanalzyer/mpeg-2/pack.h"
 #include "streamanalzyer/mpeg-2/psvideoframeassembler.h"
 #include "streamanalzyer/mpeg-2/streammap.h"
+#include "streamanalzyer/mpegaudio.h"
 
 namespace Korvane::Tessaro {
 
@@ -21,7 +22,7 @@ private:
     // False ends the walk of the pack.
     bool ParsePacket(uint32_t code, CPackWalker& walker);
     bool ParseMap(ByteSpan packet);
-    bool EmitAudioPes(const std::optional<PesPacket>& pes);
+    bool EmitAudioPes(uint32_t code, const std::optional<PesPacket>& pes);
     bool ParseVideoPes(const std::optional<PesPacket>& pes);
 
     // These also take over the codec that the map gives the stream.
@@ -36,6 +37,8 @@ private:
     bool m_psmSeen = false;
     int32_t m_audioEncodeType = kUnknownAudioCodec;
     int32_t m_videoEncodeType = TZ_ENCODE_NONE;
+    // By stream id from C0 on, the ids that can be audio.
+    std::array<CMpegAudioLabel, 0x40> m_audioLabels;
 
     uint32_t m_audioSeq = 1;
     uint32_t m_lastDecodeTime = 0;

@@ -7,11 +7,6 @@ namespace {
 
 constexpr size_t kDescriptorsLengthOffset = 8;
 
-// The frame header of MPEG audio (ISO/IEC 11172-3, 2.4.1.3): 11 bits of sync, the version, then the layer.
-constexpr uint16_t kMpegAudioSyncMask = 0xFFE0;
-constexpr uint16_t kMpegAudioLayerMask = 0x0006;
-constexpr uint16_t kMpegAudioLayer3 = 0x0002;
-
 constexpr CodePair kAudioCodecs[] = {
     {kTypeMpeg1Audio, TZ_AUDIO_MP2}, {kTypeMpeg2Audio, TZ_AUDIO_MP2}, {kTypeAac, TZ_AUDIO_AAC},
     {kTypeG711A, TZ_AUDIO_G711A},    {kTypeG711U, TZ_AUDIO_G711U},    {kTypeG722, TZ_AUDIO_G722},
@@ -31,14 +26,6 @@ void SetDefaultAudioFormat(TZ_FRAME_INFO& frame, int32_t encodeType)
     frame.channels = 1;
     frame.bitsPerSample = 16;
     frame.samplesPerSec = encodeType == TZ_AUDIO_G711A || encodeType == TZ_AUDIO_G711U ? 8000 : 16000;
-}
-
-int32_t NameMpegAudioLayer(int32_t encodeType, ByteSpan payload)
-{
-    const uint16_t header = CByteReader(payload).U16BE();
-    const bool layer3 = (header & kMpegAudioSyncMask) == kMpegAudioSyncMask &&
-                        (header & kMpegAudioLayerMask) == kMpegAudioLayer3;
-    return encodeType == TZ_AUDIO_MP2 && layer3 ? TZ_AUDIO_MP3 : encodeType;
 }
 
 std::optional<ProgramStreamMap> ReadProgramStreamMap(ByteSpan packet)

@@ -42,10 +42,6 @@ inline constexpr int32_t kUnknownAudioCodec = -1;
 // A map names the codec and nothing else, so these streams report a fixed format for each.
 void SetDefaultAudioFormat(TZ_FRAME_INFO& frame, int32_t encodeType);
 
-// MPEG audio is one stream type for every layer: a payload that begins with a frame header of layer III is
-// MP3.
-int32_t NameMpegAudioLayer(int32_t encodeType, ByteSpan payload);
-
 struct ProgramStreamMap {
     ByteSpan descriptors;
     size_t entriesSize = 0;  // as declared

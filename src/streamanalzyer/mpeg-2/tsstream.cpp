@@ -125,6 +125,7 @@ CTSStream::Unit* CTSStream::SelectUnit(uint16_t pid)
     // Its frame would have a hole, or end as another codec than it began.
     if (unit != m_units.end() && streamType != unit->streamType) {
         unit->Drop();
+        unit->label = {};
     }
     if (!streamType || !IsVideoOrAudio(*streamType)) {
         return nullptr;
@@ -146,6 +147,7 @@ CTSStream::Unit* CTSStream::AddUnit(uint16_t pid)
         if (!m_programTable.StreamTypeOf(unit.pid)) {
             unit.Drop();
             unit.pid = pid;
+            unit.label = {};
             return &unit;
         }
     }
@@ -229,7 +231,7 @@ void CTSStream::CompleteAudio(Unit& unit)
     // Each PID keeps its own codec: one that the map does not name is unknown, and is not read as another.
     TZ_FRAME_INFO frame{};
     const int32_t codec = AudioCodecOfStreamType(unit.streamType).value_or(kUnknownAudioCodec);
-    SetDefaultAudioFormat(frame, NameMpegAudioLayer(codec, unit.payload.View()));
+    SetDefaultAudioFormat(frame, unit.label.Label(codec, unit.payload.View()));
     frame.frameSeq = m_frameHelper.NextAudioSeq();
     frame.audioExtRate = kAudioExtRate;
     const auto config = ReadAdtsConfig(unit.payload.View());
@@ -254,6 +256,7 @@ void CTSStream::Unit::Drop()
     state = State::kSkipping;
     payload.Truncate(0);
     watch.Restart();
+    label.Interrupt();
 }
 
 }  // namespace Korvane::Tessaro

@@ -10,6 +10,7 @@
 
 #include "streamanalzyer/es/esparser.h"
 #include "streamanalzyer/framehelper.h"
+#include "streamanalzyer/mpegaudio.h"
 #include "streamanalzyer/mpeg-2/streammap.h"
 #include "streamanalzyer/mpeg-2/tsprogramtable.h"
 #include "streamanalzyer/streamcutter.h"
@@ -45,6 +46,7 @@ private:
         std::optional<uint32_t> pts;
         std::optional<uint32_t> decodeTime;
         CPictureWatch watch;
+        CMpegAudioLabel label;
     };
 
     void OnParseBegin() override;

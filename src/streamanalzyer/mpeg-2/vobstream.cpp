@@ -19,6 +19,7 @@ void CVOBStream::OnInputDropped(DropReason reason)
 {
     if (reason == DropReason::kFailed) {
         m_innerData.DropAll();
+        m_audioLabel.Interrupt();
     }
 }
 
@@ -43,7 +44,7 @@ void CVOBStream::ParsePack(ByteSpan pack)
 void CVOBStream::EmitAudioPes(ByteSpan pack, const PesPacket& pes)
 {
     TZ_FRAME_INFO frame{};
-    SetDefaultAudioFormat(frame, NameMpegAudioLayer(TZ_AUDIO_MP2, pes.payload));
+    SetDefaultAudioFormat(frame, m_audioLabel.Label(TZ_AUDIO_MP2, pes.payload));
     SetData(frame, pack);
     SetBody(frame, pes.payload);
     frame.streamType = TZ_STREAM_VOB;

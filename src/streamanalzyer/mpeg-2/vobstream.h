@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "streamanalzyer/mpeg-2/pack.h"
+#include "streamanalzyer/mpegaudio.h"
 #include "streamanalzyer/raw/rawmpeg2stream.h"
 
 namespace Korvane::Tessaro {
@@ -31,6 +32,7 @@ private:
     void OnFrame(const TZ_FRAME_INFO& picture) override;
 
     uint32_t m_audioSeq = 1;
+    CMpegAudioLabel m_audioLabel;
     std::vector<PtsMark> m_ptsMarks = {{0, 0}};  // ascending
     CLogicData m_innerData;
     CRawMPEG2Stream m_mpeg2Stream;

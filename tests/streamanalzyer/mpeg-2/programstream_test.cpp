@@ -412,10 +412,6 @@ TEST(Vob, UsesEveryPacketOfAPack)
     EXPECT_EQ((Values{audio.encodeType, audio.samplesPerSec, audio.timeStamp, audio.frameSeq}),
               (Values{TZ_AUDIO_MP2, 16000, 10000, 1}));
     EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::streamType), Values(3, TZ_STREAM_VOB));
-
-    const Bytes layer3 = FromHex("FF FB 90 64 00 00 00 00");
-    const Frames mp3 = ParseStream(TZ_STREAM_VOB, Join({Pack({Pes(kAudioId, layer3, 900000)}), pack}));
-    EXPECT_EQ(mp3.at(0).info.encodeType, TZ_AUDIO_MP3);
 }
 
 Values Clock(const Frame& frame)

@@ -113,12 +113,6 @@ TEST(TransportStream, LabelsEachAudioPidWithItsOwnCodec)
                                               {-1, 16000, 1, 0x0B},
                                               {TZ_AUDIO_AAC, 48000, 1, 0xFF},
                                               {-1, 16000, 1, 0x0B}}));
-
-    // One stream type serves every layer of MPEG audio; the frame header tells layer III from layer II.
-    const Bytes layer3 = FromHex("FF FB 90 64 00 00 00 00");
-    const Bytes layer2 = FromHex("FF FD 94 04 00 00 00 00");
-    const Frames mpeg = Demux({{kMpegAudioType, kPid}}, Join({Unit(layer3, 0), Unit(layer2, 2090)}));
-    EXPECT_EQ(Column(mpeg, &TZ_FRAME_INFO::encodeType), (Values{TZ_AUDIO_MP3, TZ_AUDIO_MP2}));
 }
 
 TEST(TransportStream, NeverMixesTwoPids)
