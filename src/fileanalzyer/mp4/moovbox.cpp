@@ -98,6 +98,13 @@ uint32_t CMoovBox::GetSampleCount() const
     return (m_video ? m_video->GetSampleCount() : 0) + (m_audio ? m_audio->GetSampleCount() : 0);
 }
 
+void CMoovBox::ReadFirstSamples(CFileReader& file)
+{
+    if (m_audio) {
+        m_audio->ReadFirstSample(file);
+    }
+}
+
 uint32_t CMoovBox::GetSamplesDone() const
 {
     return (m_video ? m_video->GetSamplesDone() : 0) + (m_audio ? m_audio->GetSamplesDone() : 0);

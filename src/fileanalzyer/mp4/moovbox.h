@@ -21,6 +21,9 @@ public:
 
     bool LacksChunkOffsets() const;
 
+    // Before the walk: see CTrackBox::ReadFirstSample.
+    void ReadFirstSamples(CFileReader& file);
+
     // Its samples are described in movie fragments, which follow it.
     bool IsFragmented() const { return m_fragmented; }
 

@@ -132,6 +132,7 @@ Result CMP4File::ParseMoov(CFileReader& reader, int64_t offset, CFrameGuard& gua
     if (size < stated || m_movie.LacksChunkOffsets()) {
         guard.NoteResult(TZ_ERR_FILE_READ);
     }
+    m_movie.ReadFirstSamples(reader);
     return TZ_SUCCESS;
 }
 

@@ -113,6 +113,12 @@ public:
     // The offset of the next chunk; nothing past the last.
     std::optional<uint64_t> GetCurItem();
 
+    // That of the first chunk, wherever the cursor stands.
+    std::optional<uint64_t> GetFirstItem() const
+    {
+        return m_lsEntry.empty() ? std::nullopt : std::optional(m_lsEntry.front());
+    }
+
 private:
     std::vector<uint64_t> m_lsEntry;
     size_t m_cursor = 0;

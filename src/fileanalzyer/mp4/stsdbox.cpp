@@ -5,6 +5,7 @@
 #include "hestra/logging.h"
 #include "streamanalzyer/adts.h"
 #include "streamanalzyer/decoderconfig.h"
+#include "streamanalzyer/mpegaudio.h"
 
 namespace Korvane::Tessaro {
 namespace {
@@ -194,7 +195,8 @@ void CStsdBox::ParseAudioEntry(CByteReader entry)
     // QuickTime has longer entries and wraps the box in another: the search finds it all the same.
     const EsdsInfo esds = GetEsdsInfo(Mp4::FindBox(FourCC("esds"), entry.At(kAudioEntrySize).Rest()));
     if (std::ranges::find(kMpegAudioObjectTypes, esds.objectType) != std::end(kMpegAudioObjectTypes)) {
-        m_encodeType = TZ_AUDIO_MP3;  // its frames carry their own headers
+        m_encodeType = TZ_AUDIO_MP2;
+        m_needsFirstSample = true;
     } else if (const auto config = ReadAacConfig(esds.decoderInfo)) {
         m_codecHeader.assign(esds.decoderInfo.begin(), esds.decoderInfo.end());
         m_channels = config->channelConfig;
@@ -202,6 +204,14 @@ void CStsdBox::ParseAudioEntry(CByteReader entry)
         if (const auto rate = AacSampleRate(config->frequencyIndex); rate && *rate > UINT16_MAX) {
             m_sampleRate = *rate;
         }
+    }
+}
+
+void CStsdBox::TakeFirstSample(ByteSpan sample)
+{
+    if (m_needsFirstSample) {
+        m_encodeType = CMpegAudioLabel().Label(m_encodeType, sample);
+        m_needsFirstSample = false;
     }
 }
 

@@ -20,6 +20,11 @@ public:
 
     int32_t GetEncodeType() const { return m_encodeType; }
 
+    // MPEG audio in an mp4a entry names no layer; the frames of the first sample tell it, and until they have
+    // the codec is layer II.
+    bool NeedsFirstSample() const { return m_needsFirstSample; }
+    void TakeFirstSample(ByteSpan sample);
+
     // Sets the codec and the picture size or the audio format.
     void Describe(TZ_FRAME_INFO& frame) const;
 
@@ -35,6 +40,7 @@ private:
     void AppendUnits(std::span<const ByteSpan> units);
 
     int32_t m_encodeType = TZ_ENCODE_NONE;
+    bool m_needsFirstSample = false;
     int32_t m_width = 0;
     int32_t m_height = 0;
     int32_t m_sampleRate = 0;

@@ -21,6 +21,9 @@ constexpr CodePair kTrackKinds[] = {{FourCC("vide"), Mp4::kVideoTrack},
 // Beyond the end of any file, and far enough from wrapping for all the samples of a chunk.
 constexpr uint64_t kNowhere = INT64_MAX;
 
+// A larger first sample holds no frames of MPEG audio, and is not read for them.
+constexpr uint32_t kMaxFirstSampleSize = 64 * kKiB;
+
 // Up to eight channels of 32 bits; an IMA ADPCM packet of 34 bytes is a frame of its own.
 constexpr uint32_t kMaxGroupedSampleSize = 32;
 // Of a longer chunk, a frame takes this many samples: a file written as one chunk still gives frames of a
@@ -130,6 +133,18 @@ uint64_t CTrackBox::GetMaxFrameSize() const
     }
     const uint64_t prefixSize = m_trackKind == Mp4::kVideoTrack ? GetCodecHeader().size() : kAdtsHeaderSize;
     return prefixSize + (m_stsz ? m_stsz->GetMaxSize() : 0);
+}
+
+void CTrackBox::ReadFirstSample(CFileReader& file)
+{
+    if (!m_stsd || !m_stsd->NeedsFirstSample() || m_sampleCount == 0 || !m_stco) {
+        return;
+    }
+    const uint32_t size = m_stsz->GetSize(1);
+    const auto offset = m_stco->GetFirstItem();
+    if (offset && *offset <= kNowhere && size <= kMaxFirstSampleSize) {
+        m_stsd->TakeFirstSample(file.View(static_cast<int64_t>(*offset), size));
+    }
 }
 
 uint64_t CTrackBox::GetNextDecodeTimeMs() const

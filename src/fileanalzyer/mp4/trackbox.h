@@ -3,6 +3,7 @@
 //     trak: tkhd, mdia: mdhd (timescale), hdlr (16 handler type), minf: stbl: stsd and the sample tables
 #pragma once
 
+#include "fileanalzyer/io/filereader.h"
 #include "fileanalzyer/mp4/sampletables.h"
 #include "fileanalzyer/mp4/stsdbox.h"
 
@@ -37,6 +38,9 @@ public:
 
     // It has samples and no table that says where.
     bool LacksChunkOffsets() const { return m_sampleCount != 0 && !m_stco; }
+
+    // Completes a description that needs the bytes of the first sample, before the walk.
+    void ReadFirstSample(CFileReader& file);
 
     uint64_t GetNextDecodeTimeMs() const;
 

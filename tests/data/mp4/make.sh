@@ -26,10 +26,12 @@ encode $(video 96x64 0.32) -c:v mpeg4 -g 1 -q:v 31 intra-mpeg4.mp4
 encode $(video 96x64 3 5) $x264 -g 10 -bf 0 -video_track_timescale 2000000000 -movie_timescale 2000000000 \
     $dated long.mp4
 
-# Sound alone, or with pictures: samples of a few bytes, MP3 in an mp4a entry, AAC at a rate beyond 16 bits.
+# Sound alone, or with pictures: samples of a few bytes, MP3 and layer II in an mp4a entry, AAC at a rate
+# beyond 16 bits.
 encode $(tone 0.3) -c:a pcm_mulaw mulaw.mov
 encode $(video 96x64 0.32) $(tone 0.32) -c:v libx264 -crf 38 -g 8 -c:a pcm_s16le pcm.mov
 encode $(tone 0.3 22050) -c:a libmp3lame -b:a 32k mp3.mp4
+encode $(tone 0.3 22050) -c:a mp2 -b:a 32k mp2.mp4
 encode $(tone 0.1 96000) -c:a aac -b:a 24k aac96k.mp4
 encode $(tone 0.1 96000) -c:a aac -b:a 24k aac96k.mov
 encode $(tone 0.03 96000) -c:a pcm_s16le pcm96k.mov

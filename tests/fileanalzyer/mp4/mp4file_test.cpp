@@ -142,6 +142,8 @@ constexpr RealSound kRealSounds[] = {
     // The entry states two channels for mono, as the format's template has it; each frame says one.
     {"mp3.mp4", TZ_AUDIO_MP3, 22050, std::nullopt, 0, "mp3"},
     {"mp3-gst.mp4", TZ_AUDIO_MP3, 22050, 1, 0, "mp3"},
+    // MP3's object type, whose decoder the file's reader takes for layer II as well
+    {"mp2.mp4", TZ_AUDIO_MP2, 22050, std::nullopt, 0, "mp3 -c:a mp3float"},
     {"aac96k.mp4", TZ_AUDIO_AAC, 96000, 1, kAdtsHeaderSize, "aac"},
     {"aac96k.mov", TZ_AUDIO_AAC, 96000, 1, kAdtsHeaderSize, "aac"},
 };
