@@ -63,6 +63,7 @@ void CTSProgramTable::ParsePAT(ByteSpan section)
 
 void CTSProgramTable::ParsePMT(ByteSpan section)
 {
+    m_mapSeen = true;
     m_streams.clear();
     CByteReader reader = SectionBody(section);
     reader.Skip(sizeof(uint16_t));              // PCR_PID

@@ -32,6 +32,9 @@ public:
 
     std::optional<uint8_t> StreamTypeOf(uint16_t pid) const;
 
+    // Whether a map section has been read.
+    bool HasMap() const { return m_mapSeen; }
+
 private:
     struct StreamEntry {
         uint16_t pid = 0;
@@ -43,6 +46,7 @@ private:
 
     std::vector<PROGRAM_TABLE> m_programs;
     std::vector<StreamEntry> m_streams;
+    bool m_mapSeen = false;
 };
 
 }  // namespace Korvane::Tessaro

@@ -1,5 +1,7 @@
 #include "streamanalzyer/mpeg-2/tsstream.h"
 
+#include <utility>
+
 #include "base/codetable.h"
 #include "streamanalzyer/adts.h"
 #include "streamanalzyer/mpeg-2/pes.h"
@@ -9,6 +11,9 @@ namespace {
 
 constexpr size_t kHeaderSize = 4;
 constexpr uint16_t kUnitStartFlag = 0x4000;
+// The PIDs below the first carry tables, which no map names; the null PID carries stuffing.
+constexpr uint16_t kFirstStreamPid = 0x0010;
+constexpr uint16_t kNullPid = 0x1FFF;
 constexpr uint8_t kAdaptationFlag = 0x20;
 constexpr uint8_t kPayloadFlag = 0x10;
 
@@ -58,6 +63,8 @@ void CTSStream::OnParseBegin()
 
 void CTSStream::OnInputDropped(DropReason reason)
 {
+    m_early = {};
+    m_earliest = 0;
     if (reason == DropReason::kFailed) {
         std::ranges::for_each(m_units, &Unit::Drop);
     }
@@ -101,10 +108,10 @@ inline void CTSStream::DemuxPacket(Packet packet)
     if (!m_current || m_current->pid != pid) {
         m_current = nullptr;
         if (m_programTable.IsPsiPid(pid)) {
-            return m_programTable.ParsePSI(pid, payload, unitStart);
+            return ParsePSI(pid, payload, unitStart);
         }
         if (!(m_current = SelectUnit(pid))) {
-            return;
+            return HoldEarly(pid, packet);
         }
     }
     if (unitStart) {
@@ -114,6 +121,41 @@ inline void CTSStream::DemuxPacket(Packet packet)
         Gather(*m_current, payload);
     } else if (m_current->state == Unit::State::kHeader) {
         GatherHeader(*m_current, payload);
+    }
+}
+
+// The packets held before the first map go where it says, as if they came now.
+void CTSStream::ParsePSI(uint16_t pid, ByteSpan payload, bool unitStart)
+{
+    const bool hadMap = m_programTable.HasMap();
+    m_programTable.ParsePSI(pid, payload, unitStart);
+    if (hadMap || !m_programTable.HasMap()) {
+        return;
+    }
+    auto early = std::exchange(m_early, {});
+    std::rotate(early.begin(), early.begin() + static_cast<ptrdiff_t>(std::exchange(m_earliest, 0)),
+                early.end());
+    for (const auto& packet : early) {
+        if (!m_programTable.IsPsiPid(LoadU16BE(&packet[1]) & kPidMask)) {
+            DemuxPacket(packet);
+        }
+    }
+    m_current = nullptr;
+}
+
+void CTSStream::HoldEarly(uint16_t pid, Packet packet)
+{
+    if (m_programTable.HasMap() || pid < kFirstStreamPid || pid == kNullPid) {
+        return;
+    }
+    if (m_early.size() < kMaxEarlyPackets) {
+        if (m_early.size() == m_early.capacity()) {
+            m_early.reserve(std::min(2 * m_early.size() + 1, kMaxEarlyPackets));
+        }
+        std::ranges::copy(packet, m_early.emplace_back().begin());
+    } else {
+        std::ranges::copy(packet, m_early[m_earliest].begin());
+        m_earliest = (m_earliest + 1) % kMaxEarlyPackets;
     }
 }
 

@@ -10,9 +10,9 @@
 
 #include "streamanalzyer/es/esparser.h"
 #include "streamanalzyer/framehelper.h"
-#include "streamanalzyer/mpegaudio.h"
 #include "streamanalzyer/mpeg-2/streammap.h"
 #include "streamanalzyer/mpeg-2/tsprogramtable.h"
+#include "streamanalzyer/mpegaudio.h"
 #include "streamanalzyer/streamcutter.h"
 
 namespace Korvane::Tessaro {
@@ -30,6 +30,10 @@ private:
 
     // So many video and audio PIDs are followed at a time.
     static constexpr size_t kMaxUnits = 16;
+
+    // So many packets that come before the first map are kept for the streams that it will name, the
+    // latest ones.
+    static constexpr size_t kMaxEarlyPackets = 128 * kKiB / kTsPacketSize;
 
     // The frame that is being gathered on one PID.
     struct Unit {
@@ -53,6 +57,8 @@ private:
     size_t CutFrames(CLogicData& data) override;
     size_t DemuxRun(ByteSpan run);
     void DemuxPacket(Packet packet);
+    void ParsePSI(uint16_t pid, ByteSpan payload, bool unitStart);
+    void HoldEarly(uint16_t pid, Packet packet);
 
     Unit* SelectUnit(uint16_t pid);
     Unit* AddUnit(uint16_t pid);
@@ -67,6 +73,8 @@ private:
     void EmitFrame(Unit& unit, TZ_FRAME_INFO& frame);
 
     CTSProgramTable m_programTable;
+    std::vector<std::array<uint8_t, kTsPacketSize>> m_early;  // a ring once it is full
+    size_t m_earliest = 0;
     std::vector<Unit> m_units;
     Unit* m_current = nullptr;  // that of the last packet, which most packets continue
 

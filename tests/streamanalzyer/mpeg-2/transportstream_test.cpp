@@ -148,6 +148,25 @@ TEST(TransportStream, FollowsTheLastMapAndDropsAFrameThatItTore)
     EXPECT_EQ(JoinBodies(Demux({}, wandering.Take())), Bytes(0x40, 1));
 }
 
+// A muxer may write the tables with the first picture only, behind the sound that came sooner.
+TEST(TransportStream, ReadsThePacketsBeforeTheFirstMapAsItNamesThem)
+{
+    const Bytes tables = TsTables({{kG711AType, kPid}});
+    const Bytes late = Join({tables, Unit(Filler(5, 4)), Unit({}), TsNullPacket()});
+    const Bytes early = Join(
+        {Unit(Filler(300, 1)), TsNullPacket(), Unit(Filler(10, 2), {}, kOtherPid), Unit(Filler(300, 3))});
+    for (const size_t block : {size_t{1}, size_t{188}, kWhole}) {
+        EXPECT_EQ(JoinBodies(ParseStream(TZ_STREAM_TS, Join({early, late}), block)),
+                  Join({Filler(300, 1), Filler(300, 3), Filler(5, 4)}))
+            << block;
+    }
+
+    // Of more, the latest 128 KiB are kept, and the unit that they begin within is lost.
+    const Bytes flood = Unit(Filler(200 * 1024));
+    EXPECT_EQ(JoinBodies(ParseStream(TZ_STREAM_TS, Join({flood, Unit(Filler(9, 6)), late}))),
+              Join({Filler(9, 6), Filler(5, 4)}));
+}
+
 TEST(TransportStream, AUnitNeedsAWholePesHeader)
 {
     const Bytes sound = Filler(300);
