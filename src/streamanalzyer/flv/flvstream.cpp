@@ -12,6 +12,8 @@ constexpr size_t kTrailerSize = sizeof(uint32_t);
 
 // Rounded down to what the format calls them: 5.5, 11, 22 and 44 kHz.
 constexpr int32_t kSoundRates[] = {5500, 11000, 22000, 44000};
+// Speex in FLV is sampled at 16 kHz, whatever the rate bits say; writers leave them at 0 or set 11 kHz.
+constexpr int32_t kSpeexRate = 16000;
 
 constexpr CodePair kAudioCodecs[] = {
     {Flv::kPcm, TZ_AUDIO_PCM16},  {Flv::kAdpcm, TZ_AUDIO_ADPCM}, {Flv::kLittleEndianPcm, TZ_AUDIO_PCM16},
@@ -105,7 +107,7 @@ void CFlvStream::ParseVideoTag(const FlvPacket& packet, TZ_FRAME_INFO& frame)
 void CFlvStream::ParseAudioTag(const FlvPacket& packet, TZ_FRAME_INFO& frame)
 {
     frame.frameType = TZ_FRAME_AUDIO;
-    frame.samplesPerSec = kSoundRates[Bits(packet.flags, 2, 2)];
+    frame.samplesPerSec = packet.codec == Flv::kSpeex ? kSpeexRate : kSoundRates[Bits(packet.flags, 2, 2)];
     frame.bitsPerSample = Bits(packet.flags, 1, 1) == 1 ? 16 : 8;
     frame.channels = Bits(packet.flags, 0, 1) == 1 ? 2 : 1;
     const bool isPcm8 = packet.codec == Flv::kLittleEndianPcm && frame.bitsPerSample == 8;

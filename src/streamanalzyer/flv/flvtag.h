@@ -20,7 +20,15 @@ namespace Flv {
 
 enum TagType : uint8_t { kAudioTag = 8, kVideoTag = 9, kScriptTag = 18 };
 enum VideoCodec : uint8_t { kSorenson = 2, kAvc = 7, kMpeg4 = 9 };
-enum SoundFormat : uint8_t { kPcm = 0, kAdpcm = 1, kLittleEndianPcm = 3, kALaw = 7, kMuLaw = 8, kAac = 10 };
+enum SoundFormat : uint8_t {
+    kPcm = 0,
+    kAdpcm = 1,
+    kLittleEndianPcm = 3,
+    kALaw = 7,
+    kMuLaw = 8,
+    kAac = 10,
+    kSpeex = 11,
+};
 
 }  // namespace Flv
 

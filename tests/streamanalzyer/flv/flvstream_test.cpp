@@ -34,6 +34,9 @@ TEST(Flv, DescribesAudio)
         {"", "0E 11", "0E 11", {TZ_AUDIO_PCM16, 44000, 16, 1, 1}},
         {"", "12 11", "12 11", {TZ_AUDIO_ADPCM, 5500, 16, 1, 1}},
         {"", "77 11", "77 11", {TZ_AUDIO_G711A, 11000, 16, 2, 1}},
+        // Speex, with the rate bits that GStreamer and FFmpeg give it
+        {"", "B2 11", "B2 11", {TZ_ENCODE_NONE, 16000, 16, 1, 1}},
+        {"", "B6 11", "B6 11", {TZ_ENCODE_NONE, 16000, 16, 1, 1}},
         {"14 88", "AF 01 11", "FF F1 64 40 01 1F FC 11", {TZ_AUDIO_AAC, 12000, 16, 1, 1}},
         {"16 08", "AF 01 11", "FF F1 70 40 01 1F FC 11", {TZ_AUDIO_AAC, 44000, 16, 1, 1}},
         {"12 10", "AE 01 11", "FF F1 50 80 01 1F FC 11", {TZ_AUDIO_AAC, 44100, 16, 2, 1}},
