@@ -52,7 +52,7 @@ constexpr CodecFormats kVideoFormats[] = {
     {TZ_VIDEO_MPEG4, "mp4v DIVX XVID 3IV2"},
     {TZ_VIDEO_H263, "h263 s263 H263"},
     {TZ_VIDEO_H265, "hev1 hvc1"},
-    {TZ_VIDEO_H264, "avc1 ai5p ai5q ai52 ai53 ai55 ai56 ai1p ai1q ai12 ai13 ai15 ai16 AVin aivx rv64"},
+    {TZ_VIDEO_H264, "avc1 avc3 ai5p ai5q ai52 ai53 ai55 ai56 ai1p ai1q ai12 ai13 ai15 ai16 AVin aivx rv64"},
     {TZ_VIDEO_MPEG2, "m2v1 hdv1 hdv2 hdv3 hdv4 hdv5 hdv6 hdv7 hdv8 hdv9 hdva mx5n mx5p mx4n mx4p mx3n mx3p"},
     {TZ_VIDEO_MPEG2, "xd51 xd54 xd55 xd59 xd5a xd5b xd5c xd5d xd5e xd5f xdhd xdh2 AVmp mp2v"},
     {TZ_VIDEO_MPEG2, "xdv1 xdv2 xdv3 xdv4 xdv5 xdv6 xdv7 xdv8 xdv9 xdva xdvb xdvc xdvd xdve xdvf"},

@@ -10,6 +10,7 @@ dated="-metadata creation_time=2021-03-31T01:46:40Z"
 
 encode $small $aac $x264 -g 6 -bf 2 $dated h264.mp4
 encode $small $aac $x264 -g 6 -movflags faststart h264.mov
+encode $small $x264 -g 6 -bf 2 -tag:v avc3 avc3.mp4  # parameter sets in the samples
 encode $small $aac $x265:keyint=6 -tag:v hvc1 h265.mov
 encode $small $aac $x265:keyint=6 -movflags faststart h265.mp4
 encode $small $aac -c:v mpeg4 -g 6 -bf 1 -q:v 31 mpeg4.mp4

@@ -70,6 +70,7 @@ constexpr RealFile kRealFiles[] = {
     {"mjpeg.mp4", TZ_VIDEO_JPEG, "mjpeg"},      {"mjpeg.mov", TZ_VIDEO_JPEG, "mjpeg"},
     {"intra-h264.mp4", TZ_VIDEO_H264, "h264"},  {"intra-h265.mp4", TZ_VIDEO_H265, "hevc"},
     {"intra-mpeg4.mp4", TZ_VIDEO_MPEG4, "m4v"}, {"long.mp4", TZ_VIDEO_H264, "h264", 5},
+    {"avc3.mp4", TZ_VIDEO_H264, "h264"},
 };
 
 TEST(Mp4File, IndexesWhatFfprobeSeesInRealFiles)
