@@ -269,10 +269,12 @@ void CMKVFile::Describe(const Track_INFO& track, TZ_FRAME_INFO& frame)
         frame.samplesPerSec = static_cast<int32_t>(track.dSampleRate);
         frame.bitsPerSample = static_cast<int32_t>(track.nBitsPerSample);
     }
-    // Frames that cannot be read have no picture type either.
+    // A picture that is not read has no type either: no filter or seek may take it for a key frame.
+    if (track.nTrackType == TZ_FRAME_VIDEO && !CMKVFrameMaker::CarriesBytes(track)) {
+        frame.frameSubType = TZ_SUBTYPE_NONE;
+    }
     if (track.encoded) {
         frame.valid = TZ_STATUS_BODY_CHECK;
-        frame.frameSubType = track.nTrackType == TZ_FRAME_VIDEO ? TZ_SUBTYPE_NONE : frame.frameSubType;
     }
 }
 

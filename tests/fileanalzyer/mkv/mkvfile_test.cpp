@@ -398,6 +398,28 @@ TEST(MkvFile, MarksTheFramesOfATrackThatItCannotUndo)
     }
 }
 
+// Pictures of a codec whose frames are not read, HEVC and MPEG-2 among them, keep their records for their
+// numbers; a filter or a seek for key frames passes them over.
+TEST(MkvFile, APictureThatIsNotReadHasNoType)
+{
+    const Bytes video = MkvElement(kMkvVideo, {});
+    const Bytes tracks = MkvTracks({{1, "V_MPEG4/ISO/AVC", kAvcRecord, video},
+                                    {2, "V_MPEGH/ISO/HEVC", {}, video},
+                                    {3, "V_MPEG2", {}, video}});
+    const Indexed file(MkvFile(
+        {tracks, Cluster({MkvBlockData(1, {FromHex("00000002 6588")}), MkvBlockData(2, {FromHex("2601 AF")}),
+                          MkvBlockData(3, {FromHex("000001B3")}), MkvBlockData(1, {FromHex("00000002 4188")}),
+                          MkvBlockData(2, {FromHex("0201 D0")})})}));
+    EXPECT_EQ(Column(file.host.frames, &TZ_FRAME_INFO::frameType), Numbers(5, TZ_FRAME_VIDEO));
+    EXPECT_EQ(Column(file.host.frames, &TZ_FRAME_INFO::frameSubType),
+              Numbers({TZ_SUBTYPE_I, TZ_SUBTYPE_NONE, TZ_SUBTYPE_NONE, TZ_SUBTYPE_P, TZ_SUBTYPE_NONE}));
+    EXPECT_EQ(Column(file.host.frames, &TZ_FRAME_INFO::frameSeq), Numbers({1, 2, 3, 4, 5}));
+    int32_t keyFrames = -1;
+    EXPECT_EQ(TZ_GetIndexCount(file.host.Handle(), TZ_FILTER_VIDEO_I, &keyFrames), TZ_SUCCESS);
+    EXPECT_EQ(keyFrames, 1);
+    EXPECT_EQ(file.host.RereadAll(), file.host.frames);
+}
+
 TEST(MkvFile, IndexesFramesThatMkvmergeCompressedWithoutTheirBytes)
 {
     const Bytes bytes = ReadData("mkv/zlib.mkv");
