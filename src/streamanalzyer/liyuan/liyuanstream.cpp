@@ -64,23 +64,23 @@ bool CLiyuanStream::ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_IN
     return true;
 }
 
+// A frame without its trailer was cut short or overwritten, so the frames behind the cut may lie inside the
+// length it claims: it is described from what it holds and then measured anew, up to the next header. A frame
+// in which no unit fits is bad too.
 void CLiyuanStream::CheckFrame(CLogicData& /*data*/, size_t /*start*/, TZ_FRAME_INFO& frame)
 {
-    if (CByteReader(DataOf(frame).last(kTrailerSize)).U32BE() != kLiyuanTrailerMagic) {
-        SetBytes(frame, {});
-        RejectHeader(frame);
+    const bool hasTrailer = CByteReader(DataOf(frame).last(kTrailerSize)).U32BE() == kLiyuanTrailerMagic;
+    if (!hasTrailer) {
+        frame.valid = TZ_STATUS_BAD_FRAME;
     }
-}
-
-void CLiyuanStream::OnFrameParsed(TZ_FRAME_INFO& frame)
-{
     if (frame.frameType == TZ_FRAME_VIDEO) {
         DescribePicture(frame);
     }
-    Emit(frame);
+    if (!hasTrailer) {
+        SetBytes(frame, {});
+    }
 }
 
-// Only once the frame is measured: the length in a bad one may reach over any number of later frames.
 void CLiyuanStream::DescribePicture(TZ_FRAME_INFO& frame)
 {
     const ByteSpan upToTrailer = Slice(DataOf(frame), 0, kLiyuanHeaderSize + m_payloadLength);

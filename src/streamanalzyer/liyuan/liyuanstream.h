@@ -30,10 +30,19 @@ public:
 private:
     void OnParseBegin() override { m_bodies.Clear(); }
     bool IsStartCode(uint32_t word) const override { return word == kLiyuanHeaderMagic; }
-    bool IsEndCode(uint32_t word) const override { return word == kLiyuanTrailerMagic; }
+
+    // A bad frame ends where the next one begins, so that it covers what the scan passes over and takes in no
+    // frame behind it.
+    bool IsEndCode(uint32_t word) const override { return word == kLiyuanHeaderMagic; }
+
     bool ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_INFO& frame) override;
     void CheckFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& frame) override;
-    void OnFrameParsed(TZ_FRAME_INFO& frame) override;
+
+    // A frame in which no unit fits keeps its length.
+    bool FindFrameEnd(CLogicData& data, size_t start, TZ_FRAME_INFO& frame) override
+    {
+        return frame.frameData || CStreamParseBase::FindFrameEnd(data, start, frame);
+    }
 
     void DescribePicture(TZ_FRAME_INFO& frame);
 

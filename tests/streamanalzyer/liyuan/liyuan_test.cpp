@@ -54,27 +54,41 @@ TEST(Liyuan, AFrameWithoutAUnitIsBadAndTakesNoNumber)
     }
 }
 
-TEST(Liyuan, ReportsOtherKindsUntypedAndBadFramesUpToTheNextTrailer)
+// A frame whose trailer is not where its length puts it, and a header whose length is impossible, reach to
+// the next header, however near or far: the frames behind come out, and the bytes passed over are covered.
+TEST(Liyuan, ReportsOtherKindsUntypedAndEndsABadFrameAtTheNextHeader)
 {
     Clip clip = H264Clip();
     const Bytes key = LiyuanPicture(clip[0]);
     const Bytes delta = LiyuanPicture(clip[1]);
-    Bytes noTrailer = delta;
-    noTrailer.back() = 0;
+    const Bytes other = LiyuanFrame(FromHex("00000000 0102"), 0x41);
+    Bytes wrongTrailer = delta;
+    std::ranges::copy(FromText("xxxx"), wrongTrailer.end() - 4);
+    Bytes overlong = delta;
+    overlong[4] = static_cast<uint8_t>(overlong[4] + 100);
     Bytes wrapping = delta;
     std::ranges::copy(FromHex("F0FFFFFF"), &wrapping[4]);
+    const Bytes lost = Filler(50);
+    const Bytes stream = Join({key, other, wrongTrailer, lost, delta, overlong, delta, wrapping, delta, key});
 
-    const Frames frames = ParseStream(
-        TZ_STREAM_LIYUAN,
-        Join({key, LiyuanFrame(FromHex("00000000 0102"), 0x41), noTrailer, delta, wrapping, delta}), 7);
-    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::valid),
-              (Ints{0, 0, TZ_STATUS_BAD_FRAME, TZ_STATUS_BAD_FRAME, 0}));
-    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameType), (Ints{1, 0, 1, 0, 1}));
-    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameSeq), (Ints{1, 0, 2, 0, 3}));
-    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::encodeType), (Ints{4, 0, 4, 0, 4}));
-    EXPECT_EQ(frames.at(1).body, FromHex("0102"));
-    EXPECT_EQ(frames.at(2).data.size(), 2 * delta.size() - 4);
-    EXPECT_TRUE(frames.at(2).body.empty());
+    for (const size_t blockSize : {kWhole, size_t{1}, size_t{7}, size_t{188}, size_t{1400}, size_t{65536}}) {
+        SCOPED_TRACE(blockSize);
+        const Frames frames = ParseStream(TZ_STREAM_LIYUAN, stream, blockSize);
+        ASSERT_EQ(Column(frames, &TZ_FRAME_INFO::valid), (Ints{0, 0, 2, 0, 2, 0, 2, 0, 0}));
+        EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameType), (Ints{1, 0, 1, 1, 1, 1, 0, 1, 1}));
+        EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameSeq), (Ints{1, 0, 2, 3, 4, 5, 0, 6, 7}));
+        EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::encodeType), (Ints{4, 0, 4, 4, 4, 4, 0, 4, 4}));
+        EXPECT_EQ(frames[1].body, FromHex("0102"));
+        EXPECT_EQ(frames[2].data, Join({wrongTrailer, lost}));
+        EXPECT_EQ(frames[4].data, overlong);
+        EXPECT_EQ(frames[6].data, wrapping);
+        for (const size_t good : {3, 5, 7}) {
+            EXPECT_EQ(frames[good].data, delta);
+        }
+        for (const size_t bad : {2, 4, 6}) {
+            EXPECT_TRUE(frames[bad].body.empty());
+        }
+    }
 }
 
 }  // namespace
