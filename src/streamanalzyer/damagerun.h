@@ -1,6 +1,6 @@
-// Damage that lies next to the damage before it is reported in one record with it. A stretch of garbage that
-// looks like a frame every few bytes (a run of start codes, say) then costs one record and not one for every
-// few bytes, so the records that a block queues grow with the good frames it holds.
+// Damage that lies next to damage of the same kind is reported in one record with it. A stretch of garbage
+// that looks like a frame every few bytes (a run of start codes, say) then costs one record and not one for
+// every few bytes, so the records that a block queues grow with the good frames it holds.
 #pragma once
 
 #include <algorithm>
@@ -12,10 +12,12 @@ namespace Korvane::Tessaro {
 
 class CDamageRun {
 public:
-    // A bad record that describes no frame, only bytes passed over, loses nothing when it joins another.
+    // A record whose bytes hold no frame to hand on: a bad frame or header, a stray trailer, or video whose
+    // headers do not parse. Whatever its kind, it loses nothing when it joins others of its status and kind.
     static bool IsDamage(const TZ_FRAME_INFO& frame)
     {
-        return frame.valid == TZ_STATUS_BAD_FRAME && frame.frameType == TZ_FRAME_NONE;
+        return frame.valid == TZ_STATUS_BAD_FRAME || frame.valid == TZ_STATUS_STRAY_TRAILER ||
+               frame.valid == TZ_STATUS_BAD_ES;
     }
 
     // Adds the bad record of frameDataLen bytes at `start`. When it does not go on from the run, the run is
@@ -27,17 +29,23 @@ public:
         // No more than a frame may hold: a longer record could not be handed out.
         const int64_t joined = int64_t{m_frame.frameDataLen} + frame.frameDataLen;
         if (m_offset >= 0 && offset == m_offset + m_frame.frameDataLen && frame.frameDataLen >= 0 &&
+            frame.valid == m_frame.valid && frame.frameType == m_frame.frameType &&
             joined <= static_cast<int64_t>(kMaxFrameSize)) {
-            m_frame.frameDataLen += frame.frameDataLen;
+            m_frame.frameDataLen = static_cast<int32_t>(joined);
+            m_joined = true;
+            m_bodyIsData = m_bodyIsData && IsAllBody(frame);
             return;
         }
         Close(data, report);
         m_frame = frame;
         m_offset = offset;
+        m_joined = false;
+        m_bodyIsData = IsAllBody(frame);
     }
 
-    // Reports the run as one record that points at its bytes, whose place the buffer is told; nothing when
-    // there is no run. The next one begins anew.
+    // Reports the run, whose place the buffer is told; nothing when there is no run. A record that joined no
+    // other goes out as it came; a longer run takes the fields of its first record and points at all its
+    // bytes, which are its body too when they were so in each record. The next run begins anew.
     template <typename Report>
     void Close(CLogicData& data, Report&& report)
     {
@@ -48,9 +56,12 @@ public:
         const auto length = static_cast<size_t>(m_frame.frameDataLen);
         m_offset = -1;
         TZ_FRAME_INFO frame = m_frame;
-        frame.frameData = data.GetData(start, length).data();
-        frame.frameBody = frame.frameData;
-        frame.frameBodyLen = std::min(frame.frameBodyLen, frame.frameDataLen);
+        if (m_joined) {
+            frame.frameData = data.GetData(start, length).data();
+            frame.frameBody = frame.frameData;
+            frame.frameBodyLen =
+                m_bodyIsData ? frame.frameDataLen : std::min(frame.frameBodyLen, frame.frameDataLen);
+        }
         data.SetFrameOffsets(start, start, start + length);
         report(frame);
     }
@@ -59,8 +70,15 @@ public:
     void Clear() { m_offset = -1; }
 
 private:
+    static bool IsAllBody(const TZ_FRAME_INFO& frame)
+    {
+        return frame.frameBody == frame.frameData && frame.frameBodyLen == frame.frameDataLen;
+    }
+
     TZ_FRAME_INFO m_frame{};
     int64_t m_offset = -1;
+    bool m_joined = false;
+    bool m_bodyIsData = false;
 };
 
 }  // namespace Korvane::Tessaro

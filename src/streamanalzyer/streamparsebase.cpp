@@ -14,7 +14,7 @@ size_t FindCode(const CLogicData& data, size_t from, Prefixes prefixes, Predicat
 size_t CStreamParseBase::CutFrames(CLogicData& data)
 {
     const auto isStartCode = [this](uint32_t word) { return IsStartCode(m_startCode = word); };
-    const auto report = [this](TZ_FRAME_INFO& damage) { OnFrameParsed(damage); };
+    const auto report = ReportDamage();
     size_t position = data.PositionOf(m_examinedOffset);
     m_damage.Clear();
     for (size_t start = 0; (start = FindCode(data, position, CodePrefixes(), isStartCode)) != kNotFound;) {
@@ -37,6 +37,12 @@ size_t CStreamParseBase::CutFrames(CLogicData& data)
     // The last word stays buffered, since its end may begin a code.
     m_examinedOffset = data.OffsetOf(data.SearchedUpTo(position));
     return data.Size() - std::min(data.Size(), kCodeSize);
+}
+
+void CStreamParseBase::EmitAhead(CLogicData& data, const TZ_FRAME_INFO& record)
+{
+    m_damage.Close(data, ReportDamage());
+    Emit(record);
 }
 
 bool CStreamParseBase::DescribeFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)

@@ -11,7 +11,7 @@ namespace Korvane::Tessaro {
 //     it
 //
 // A frame that either step marks TZ_STATUS_BAD_FRAME is measured by FindFrameEnd and reported like any other;
-// bad records of no kind, one behind the other, are reported together as one.
+// bad records of one status and kind, one behind the other in a call, are reported together as one.
 // Codes are big-endian words.
 class CStreamParseBase : public CStreamCutter {
 public:
@@ -55,6 +55,10 @@ protected:
     // Whether the word at `end`, behind a frame, is there and is no end code. A file's end is as good as one.
     bool LacksEndCode(const CLogicData& data, size_t end) const;
 
+    // For a step that reports a record of its own ahead of the frame being parsed: the damage before that
+    // frame, which waits to be joined, goes first.
+    void EmitAhead(CLogicData& data, const TZ_FRAME_INFO& record);
+
     // For a parser that takes a stream over from another: no frame begins before this stream offset.
     void BeginAt(int64_t offset) { m_examinedOffset = offset; }
 
@@ -68,6 +72,10 @@ protected:
 
 private:
     bool DescribeFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& frame);
+    auto ReportDamage()
+    {
+        return [this](TZ_FRAME_INFO& damage) { OnFrameParsed(damage); };
+    }
 
     uint32_t m_startCode = 0;
     int64_t m_examinedOffset = 0;  // no frame begins before this

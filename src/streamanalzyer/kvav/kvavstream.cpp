@@ -81,7 +81,9 @@ bool CKVAVStream::ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_INFO
     }
     if (data.PassesEndOfFile(start, m_header.frameLength)) {
         // The file ends inside the frame, so its trailer will not come.
-        return RejectHeader(frame, LengthOfBadFrame(data, start));
+        RejectHeader(frame, LengthOfBadFrame(data, start));
+        SetData(frame, data.GetData(start, static_cast<size_t>(frame.frameDataLen)));
+        return true;
     }
     if (!data.Await(start, m_header.frameLength)) {
         return false;
@@ -134,7 +136,7 @@ void CKVAVStream::ApplyKeyFrameInfo(TZ_FRAME_INFO& frame)
 void CKVAVStream::CheckFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)
 {
     if (frame.frameType == TZ_FRAME_VIDEO) {
-        CheckSequence(frame);
+        CheckSequence(data, frame);
     }
     CByteReader trailer(DataOf(frame).last(kKVAVTrailerSize));
     const bool plain = frame.encryptType == TZ_ENCRYPT_NONE;
@@ -166,7 +168,7 @@ size_t CKVAVStream::LengthOfBadFrame(CLogicData& data, size_t start) const
 }
 
 // A number may repeat; a gap gets a record of its own.
-void CKVAVStream::CheckSequence(const TZ_FRAME_INFO& frame)
+void CKVAVStream::CheckSequence(CLogicData& data, const TZ_FRAME_INFO& frame)
 {
     const uint32_t last = std::exchange(m_lastVideoSeq, m_header.sequence);
     if (last != kNoSequence && m_header.sequence - last > 1) {
@@ -174,7 +176,7 @@ void CKVAVStream::CheckSequence(const TZ_FRAME_INFO& frame)
         gap.frameType = frame.frameType;
         gap.frameSeq = static_cast<int32_t>(m_header.sequence - 1);
         gap.valid = TZ_STATUS_FRAMES_LOST;
-        Emit(gap);
+        EmitAhead(data, gap);
     }
 }
 

@@ -31,12 +31,16 @@ private:
     bool ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_INFO& frame) override;
     void CheckFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& frame) override;
 
-    // A bad frame keeps the length that it was given.
-    bool FindFrameEnd(CLogicData&, size_t, TZ_FRAME_INFO&) override { return true; }
+    // A bad frame keeps the length that it was given. A bad header has none: its bytes reach to the next
+    // code, where the scan goes on.
+    bool FindFrameEnd(CLogicData& data, size_t start, TZ_FRAME_INFO& frame) override
+    {
+        return frame.frameData || CStreamParseBase::FindFrameEnd(data, start, frame);
+    }
 
     void Describe(ByteSpan bytes, TZ_FRAME_INFO& frame);
     void ApplyKeyFrameInfo(TZ_FRAME_INFO& frame);
-    void CheckSequence(const TZ_FRAME_INFO& frame);
+    void CheckSequence(CLogicData& data, const TZ_FRAME_INFO& frame);
     size_t LengthOfBadFrame(CLogicData& data, size_t start) const;
 
     static constexpr uint32_t kNoSequence = UINT32_MAX;

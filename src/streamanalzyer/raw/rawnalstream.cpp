@@ -30,7 +30,8 @@ void CRawNalStream::ReportDamage(CLogicData& data, int64_t start, size_t end)
     const size_t position = data.PositionOf(start);
     TZ_FRAME_INFO frame{};
     frame.valid = TZ_STATUS_BAD_FRAME;
-    frame.frameDataLen = static_cast<int32_t>(end - position);
+    SetData(frame, data.GetData(position, end - position));
+    frame.frameBody = frame.frameData;
     m_damage.Add(data, position, frame, EmitDamage());
 }
 

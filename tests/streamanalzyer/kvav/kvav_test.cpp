@@ -183,7 +183,7 @@ TEST(Kvav, DamageGetsItsStatusAndCostsOnlyTheDamagedFrame)
         Ints statuses;
         Ints lengths;
     } kCases[] = {
-        {"header sum", 9, {0, 2, 5, 7, 0}, {72, 4, 4, 0, 72}},
+        {"header sum", 9, {0, 2, 5, 7, 0}, {72, length - 8, 4, 0, 72}},
         {"body", 40, {0, 4, 0}, {72, length, 72}},
         {"trailer magic", good.size() - 8, {0, 2, 0}, {72, length, 72}},
         {"trailer length", good.size() - 4, {0, 11, 0}, {72, length, 72}},
@@ -201,7 +201,9 @@ TEST(Kvav, DamageGetsItsStatusAndCostsOnlyTheDamagedFrame)
 TEST(Kvav, AFrameCutShortCostsNoFrameBehindTheCut)
 {
     constexpr size_t kKept = 20000;
-    for (const uint32_t claimed : {50032u, 1u << 20}) {
+    // With the third length, the header behind the cut is not all there when the claimed length has come in
+    // blocks of 1: it ends the cut frame all the same.
+    for (const uint32_t claimed : {50032u, 1u << 20, 20010u}) {
         Bytes cut = KvavFrame{.body = Filler(claimed - 32)}.Write();
         cut.resize(kKept);
         ByteWriter stream;
@@ -223,6 +225,33 @@ TEST(Kvav, AFrameCutShortCostsNoFrameBehindTheCut)
             }
         }
     }
+}
+
+// A bad header reaches to the next code, where the scan goes on, and those one behind the other in a call
+// share a record, which holds no more than a frame may.
+TEST(Kvav, BadHeadersCoverTheBytesTheySkipAndShareARecord)
+{
+    Bytes run;
+    for (int i = 0; i < 20; ++i) {
+        run = Join({run, FromText("KVAV"), Bytes(100, 0x11)});
+    }
+    for (const size_t blockSize : {size_t{1}, size_t{188}, size_t{1400}, size_t{65536}}) {
+        const Frames frames = ParseStream(TZ_STREAM_KVAV, Join({run, Video(1)}), blockSize);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.back().data, Video(1)) << blockSize;
+        Bytes damage;
+        for (auto frame = frames.begin(); frame != frames.end() - 1; ++frame) {
+            EXPECT_EQ(frame->info.valid, TZ_STATUS_BAD_FRAME) << blockSize;
+            damage.insert(damage.end(), frame->data.begin(), frame->data.end());
+        }
+        EXPECT_TRUE(damage == run) << blockSize;
+        EXPECT_LE(frames.size() - 1, (run.size() - 1) / blockSize + 1) << blockSize;
+    }
+
+    constexpr int32_t kStretch = 12 << 20;
+    const Bytes stretch = Join({FromText("KVAV"), Bytes(kStretch - 4, 0x11)});
+    const Frames frames = ParseStream(TZ_STREAM_KVAV, Join({stretch, stretch, stretch, Video(1)}));
+    EXPECT_EQ(Column(frames, &TZ_FRAME_INFO::frameDataLen), (Ints{2 * kStretch, kStretch, 72}));
 }
 
 TEST(Kvav, AFileIndexesTheFramesBehindOneThatClaimsToReachPastItsEnd)

@@ -133,14 +133,19 @@ TEST_F(MakerStreams, AFrameThatNoCodeFollowsReachesToTheNext)
         SCOPED_TRACE(maker.name);
         const Bytes tooLong = Join({maker.wrap(m_key), Filler(9)});
         const Bytes tooShort(tooLong.begin(), tooLong.end() - 50);
-        const Frames frames = ParseWrapped(maker, Join({tooLong, tooShort, maker.wrap(m_delta)}), 3);
-        EXPECT_EQ(Column(frames, &Info::valid), (Values{2, 2, 0}));
+        const Bytes delta = maker.wrap(m_delta);
+        const Frames frames = ParseWrapped(maker, Join({tooLong, delta, tooShort, delta}), 4);
+        EXPECT_EQ(Column(frames, &Info::valid), (Values{2, 0, 2, 0}));
         EXPECT_EQ(frames[0].data, tooLong);
-        EXPECT_EQ(frames[1].data, tooShort);
-        EXPECT_EQ(frames[2].info.frameSeq, maker.hasNumber ? kMakerNumber : 3);
-        EXPECT_EQ(frames[2].info.width, 176);
+        EXPECT_EQ(frames[2].data, tooShort);
+        EXPECT_EQ(frames[3].info.frameSeq, maker.hasNumber ? kMakerNumber : 4);
+        EXPECT_EQ(frames[3].info.width, 176);
         const bool statesBody = maker.type == TZ_STREAM_DVR || maker.type == TZ_STREAM_DALI;
         EXPECT_EQ(frames[0].body.size(), statesBody ? m_key.size() + 9 : 0);
+        // Side by side, the two are one stretch of damage.
+        const Frames joined = ParseWrapped(maker, Join({tooLong, tooShort, delta}), 2);
+        EXPECT_EQ(Column(joined, &Info::valid), (Values{2, 0}));
+        EXPECT_EQ(joined[0].data, Join({tooLong, tooShort}));
     }
 }
 

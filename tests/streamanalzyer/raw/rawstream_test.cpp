@@ -93,23 +93,28 @@ TEST(RawStream, DropsAFrameThatNeverEndsAndGoesOn)
 TEST(RawStream, ReportsARunOfStartCodesAsOneBadRecordForEachBlock)
 {
     // Each start code opens a slice that is no picture: a header alone, or a slice whose first one is
-    // missing. Behind a picture, the latter would be the rest of it.
+    // missing. Behind a picture, the latter would be the rest of it. In MPEG-2 it opens a picture header
+    // that does not parse.
     const struct {
         int32_t streamType;
-        uint8_t sliceHeader;
+        Bytes unit;
+        int32_t status;
         size_t picturesBefore;
         Sample sample;
     } cases[] = {
-        {TZ_STREAM_H264, 0x65, 0, WriteRawNal(H264Clip())},
-        {TZ_STREAM_H264, 0x65, 1, WriteRawNal(H264Clip())},
-        {TZ_STREAM_SVAC, 0xC8, 1, WriteRawNal(SvacClip())},
-        {TZ_STREAM_H265, 0x26, 0, WriteRawH265(LoadClip("es/small.h265"))},
+        {TZ_STREAM_H264, FromHex("000001 65"), TZ_STATUS_BAD_FRAME, 0, WriteRawNal(H264Clip())},
+        {TZ_STREAM_H264, FromHex("000001 65"), TZ_STATUS_BAD_FRAME, 1, WriteRawNal(H264Clip())},
+        {TZ_STREAM_SVAC, FromHex("000001 C8"), TZ_STATUS_BAD_FRAME, 1, WriteRawNal(SvacClip())},
+        {TZ_STREAM_H265, FromHex("000001 26"), TZ_STATUS_BAD_FRAME, 0,
+         WriteRawH265(LoadClip("es/small.h265"))},
+        {TZ_STREAM_MPEG2, FromHex("000001 00 000F"), TZ_STATUS_BAD_ES, 0,
+         WriteRawMpeg2(LoadClip("es/small.m2v"))},
     };
     constexpr size_t kCodes = 10000;
-    for (const auto& [streamType, sliceHeader, picturesBefore, sample] : cases) {
+    for (const auto& [streamType, unit, status, picturesBefore, sample] : cases) {
         Bytes run;
         for (size_t i = 0; i < kCodes; ++i) {
-            run.insert(run.end(), {0, 0, 1, sliceHeader});
+            run.insert(run.end(), unit.begin(), unit.end());
         }
         const auto head =
             sample.bytes.begin() +
@@ -121,7 +126,7 @@ TEST(RawStream, ReportsARunOfStartCodesAsOneBadRecordForEachBlock)
             Bytes damage;
             Frames good;
             for (const Frame& frame : frames) {
-                if (frame.info.valid == TZ_STATUS_BAD_FRAME) {
+                if (frame.info.valid == status) {
                     damage.insert(damage.end(), frame.data.begin(), frame.data.end());
                 } else {
                     good.push_back(frame);
@@ -132,7 +137,7 @@ TEST(RawStream, ReportsARunOfStartCodesAsOneBadRecordForEachBlock)
             const size_t start = static_cast<size_t>(head - sample.bytes.begin());
             const size_t blocks = (start + run.size() - 1) / blockSize - start / blockSize + 1;
             EXPECT_LE(frames.size() - good.size(), blocks);
-            EXPECT_EQ(frames.at(picturesBefore).info.valid, TZ_STATUS_BAD_FRAME);
+            EXPECT_EQ(frames.at(picturesBefore).info.valid, status);
             EXPECT_TRUE(JoinBodies(good) == JoinPictures(sample.video));
         }
     }
