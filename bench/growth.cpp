@@ -306,6 +306,64 @@ void MeasureIndex()
         start, end, end / start, end <= 1.1 * start ? "met" : "NOT MET");
 }
 
+// The heap of one handle that is fed large blocks, and the most records that one of them queues. Each record
+// costs its own size beside the handle's buffers, so the bound grows with the records of a call.
+struct QueueMemory {
+    ptrdiff_t peak = 0;
+    size_t records = 0;
+};
+
+QueueMemory PeakOfOneBlock(int32_t streamType, std::span<const uint8_t> bytes, size_t blockSize)
+{
+    QueueMemory memory;
+    ResetPeakHeap();
+    const ptrdiff_t before = LiveHeap();
+    const int32_t handle = TZ_CreateTessaroEx(streamType, 0);
+    for (size_t offset = 0; offset < bytes.size(); offset += blockSize) {
+        TZ_ParseData(handle, bytes.data() + offset,
+                     static_cast<uint32_t>(std::min(blockSize, bytes.size() - offset)));
+        size_t records = 0;
+        for (TZ_FRAME_INFO frame; TZ_GetOneFrame(handle, &frame) == TZ_SUCCESS;) {
+            ++records;
+        }
+        memory.records = std::max(memory.records, records);
+    }
+    memory.peak = PeakHeap() - before;
+    TZ_Destroy(handle);
+    return memory;
+}
+
+void MeasureQueue()
+{
+    std::printf(
+        "\nHeap of one handle fed large blocks (target: at most 256 KiB + 4 x the largest frame + the size "
+        "of a record and 1 %% more for each record that one block queues)\n\n| stream | block | records of a "
+        "block | heap | "
+        "target | met? "
+        "|\n|---|---|---|---|---|---|\n");
+    const auto row = [](const char* name, int32_t streamType, std::span<const uint8_t> bytes, size_t block,
+                        size_t largestFrame) {
+        const QueueMemory memory = PeakOfOneBlock(streamType, bytes, block);
+        const double target = (256 << 10) + 4.0 * static_cast<double>(largestFrame) +
+                              1.01 * static_cast<double>(sizeof(TZ_FRAME_INFO) * memory.records);
+        std::printf("| %s | %zu KiB | %zu | %.0f KiB | %.0f KiB | %s |\n", name, block >> 10, memory.records,
+                    static_cast<double>(memory.peak) / 1024, target / 1024,
+                    static_cast<double>(memory.peak) <= target ? "yes" : "no");
+        std::fflush(stdout);
+    };
+    // Pictures of 5 bytes, each a whole frame: the most records that a block can hold.
+    constexpr uint8_t kVop[] = {0x00, 0x00, 0x01, 0xB6, 0x10};
+    Bytes vops;
+    while (vops.size() < (16u << 20)) {
+        vops.insert(vops.end(), std::begin(kVop), std::end(kVop));
+    }
+    for (const size_t block : {size_t{64} << 10, size_t{1} << 20, size_t{16} << 20}) {
+        row("MPEG-4, 5-byte pictures", TZ_STREAM_MPEG4, std::span(vops).first(block), block, sizeof kVop);
+    }
+    const Sample kvav = Write(kFormats[0], kSmallFrame);
+    row("KVAV, 40 KB frames", TZ_STREAM_KVAV, kvav.bytes, size_t{16} << 20, kSmallFrame);
+}
+
 }  // namespace
 
 void RegisterGrowth()
@@ -386,6 +444,7 @@ void MeasureMemory()
                     static_cast<double>(memory.large) / 1024, large / 1024, met ? "yes" : "no");
         std::fflush(stdout);
     }
+    MeasureQueue();
     MeasureIndex();
     CountHeap(false);
 }

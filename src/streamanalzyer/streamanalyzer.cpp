@@ -8,14 +8,11 @@ namespace {
 // Input is kept while its format is unknown, so that no frame is lost. Beyond this, only its last word is.
 constexpr size_t kMaxUnrecognised = kMiB;
 
-// A queue that a huge block made longer than this gives its memory back.
-constexpr size_t kMaxIdleQueue = 256;
-
 }  // namespace
 
 Result CStreamAnalyzer::ParseData(const uint8_t* data, uint32_t length)
 {
-    ClearQueue();
+    m_frames.Clear();
     return Finish(data ? Parse({data, length}) : TZ_ERR_OUT_OF_MEMORY);
 }
 
@@ -89,7 +86,7 @@ Result CStreamAnalyzer::FlushBuffer()
 void CStreamAnalyzer::OnFrame(const TZ_FRAME_INFO& frame)
 {
     try {
-        m_frames.push_back(frame);
+        m_frames.Push(frame);
     } catch (const std::bad_alloc&) {
         m_frameLost = true;
     }
@@ -108,11 +105,7 @@ Result CStreamAnalyzer::GetFrame(TZ_FRAME_INFO* frame)
     if (!frame) {
         return TZ_ERR_NULL_PARAM;
     }
-    if (m_nextFrame == m_frames.size()) {
-        return TZ_ERR_LIST_EMPTY;
-    }
-    *frame = m_frames[m_nextFrame++];
-    return TZ_SUCCESS;
+    return m_frames.Pop(*frame) ? TZ_SUCCESS : TZ_ERR_LIST_EMPTY;
 }
 
 Result CStreamAnalyzer::GetRemainData(uint8_t** data, uint32_t* length)
@@ -128,21 +121,12 @@ Result CStreamAnalyzer::GetRemainData(uint8_t** data, uint32_t* length)
 
 Result CStreamAnalyzer::ClearBuffer()
 {
-    ClearQueue();
+    m_frames.Clear();
     m_data.DropAll();
     if (m_parser) {
         m_parser->OnInputDropped(DropReason::kCleared);
     }
     return TZ_SUCCESS;
-}
-
-void CStreamAnalyzer::ClearQueue()
-{
-    m_frames.clear();
-    m_nextFrame = 0;
-    if (m_frames.capacity() > kMaxIdleQueue) {
-        m_frames = std::vector<TZ_FRAME_INFO>();
-    }
 }
 
 Result CStreamAnalyzer::SetEncryptKey(int32_t keyType, const void* key, uint32_t length)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "streamanalzyer/framequeue.h"
 #include "streamanalzyer/streamtypedetector.h"
 
 namespace Korvane::Tessaro {
@@ -34,7 +35,6 @@ private:
     Result DetectStream(ByteSpan block);
     void KeepUnparsedInput();
     bool HasParser();
-    void ClearQueue();
     Result Finish(Result result);
 
     int32_t m_streamType;
@@ -44,8 +44,7 @@ private:
     CLogicData m_data;
     std::unique_ptr<IStreamAnalzyer> m_parser;
 
-    std::vector<TZ_FRAME_INFO> m_frames;
-    size_t m_nextFrame = 0;
+    CFrameQueue m_frames;
     bool m_frameLost = false;
 
     int32_t m_keyType = TZ_ENCRYPT_NONE;

@@ -167,6 +167,35 @@ TEST_P(FrameWithoutEnd, KeepsNoMoreThanTheLargestFrameAndParsesTheStreamBehind)
     }
 }
 
+// A record that a call queues costs its own size and little more, however many a block holds: pictures of 5
+// bytes, each a whole frame, queue one for every 5 bytes. The next call that queues one gives that memory
+// back.
+TEST(QueuedRecords, CostTheirOwnSizeHoweverManyABlockHolds)
+{
+    constexpr uint8_t kPicture[] = {0x00, 0x00, 0x01, 0xB6, 0x10};
+    Bytes pictures;
+    while (pictures.size() < kLength) {
+        pictures.insert(pictures.end(), std::begin(kPicture), std::end(kPicture));
+    }
+    constexpr int64_t kBuffers = 256 * 1024;
+    const int32_t handle = TZ_CreateTessaroEx(TZ_STREAM_MPEG4, 0);
+    AllocationCounts counts;
+    int64_t records = 0;
+    {
+        const AllocationWatch watch;
+        TZ_ParseData(handle, pictures.data(), static_cast<uint32_t>(pictures.size()));
+        for (TZ_FRAME_INFO record; TZ_GetOneFrame(handle, &record) == TZ_SUCCESS;) {
+            ++records;
+        }
+        TZ_ParseData(handle, pictures.data(), static_cast<uint32_t>(sizeof kPicture));
+        counts = watch.Counts();
+    }
+    TZ_Destroy(handle);
+    EXPECT_GE(records * 6, std::ssize(pictures)) << "the last few wait for the bytes behind them";
+    EXPECT_LE(counts.peakLive, kBuffers + records * static_cast<int64_t>(sizeof(TZ_FRAME_INFO)) * 101 / 100);
+    EXPECT_LE(counts.live, kBuffers);
+}
+
 INSTANTIATE_TEST_SUITE_P(, EndlessInput, testing::ValuesIn(EndlessCases()),
                          testing::PrintToStringParamName());
 INSTANTIATE_TEST_SUITE_P(, FrameWithoutEnd, testing::ValuesIn(FormatsOn(TZ_PARSE_STREAM)),
