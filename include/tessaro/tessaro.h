@@ -392,7 +392,9 @@ TZ_C_API int32_t TZ_CALL TZ_CreateTessaro(uint32_t bufferSize);
 TZ_C_API int32_t TZ_CALL TZ_CreateTessaroEx(int32_t streamType, uint32_t bufferSize);
 
 /** Parses the next block of the stream and queues the frames that it completes. Frames still queued from the
- *  call before are dropped.
+ *  call before are dropped. Each queued frame holds sizeof(TZ_FRAME_INFO) bytes of memory, and under 1 % more,
+ *  beside the handle's buffers of at most 256 KiB and four times the largest frame; a frame and each stretch of
+ *  damage are one record, so a large block of tiny frames holds many times its size.
  *
  *  TZ_ERR_NOT_RECOGNISED while the format is unknown: detection needs at least 4096 bytes, and up to 1 MiB is
  *  kept meanwhile, so no frame is lost. TZ_ERR_BUFFER_OVERFLOW when a frame grew too large and was dropped.
