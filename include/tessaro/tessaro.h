@@ -392,12 +392,14 @@ TZ_C_API int32_t TZ_CALL TZ_CreateTessaro(uint32_t bufferSize);
 TZ_C_API int32_t TZ_CALL TZ_CreateTessaroEx(int32_t streamType, uint32_t bufferSize);
 
 /** Parses the next block of the stream and queues the frames that it completes. Frames still queued from the
- *  call before are dropped. Each queued frame holds sizeof(TZ_FRAME_INFO) bytes of memory, and under 1 % more,
- *  beside the handle's buffers of at most 256 KiB and four times the largest frame; a frame and each stretch of
+ *  call before are dropped. Each queued frame holds sizeof(TZ_FRAME_INFO) bytes, and under 1 % more, beside
+ *  the handle's buffers of at most 256 KiB and four times the largest frame; a frame and each stretch of
  *  damage are one record, so a large block of tiny frames holds many times its size.
  *
  *  TZ_ERR_NOT_RECOGNISED while the format is unknown: detection needs at least 4096 bytes, and up to 1 MiB is
- *  kept meanwhile, so no frame is lost. TZ_ERR_BUFFER_OVERFLOW when a frame grew too large and was dropped.
+ *  kept meanwhile. Beyond that only the last 4 bytes are kept and what came before is lost, so a stream named
+ *  after more than 1 MiB begins on a later frame: a raw H.264 stream whose key frame is larger begins on
+ *  the P frames behind it. TZ_ERR_BUFFER_OVERFLOW when a frame grew too large and was dropped.
  *  TZ_ERR_OUT_OF_MEMORY when memory ran out or data is null. Parsing can go on after any of them, and frames
  *  queued before the failure can be fetched. */
 TZ_C_API int32_t TZ_CALL TZ_ParseData(int32_t handle, const uint8_t* data, uint32_t length);
@@ -411,8 +413,9 @@ TZ_C_API int32_t TZ_CALL TZ_GetOneFrame(int32_t handle, TZ_FRAME_INFO* frame);
  *  TZ_ClearBuffer or TZ_Destroy on the handle. */
 TZ_C_API int32_t TZ_CALL TZ_GetRemainData(int32_t handle, uint8_t** data, uint32_t* length);
 
-/** At the end of a program stream or VOB, queues the frames that the parser still holds; other formats queue
- *  nothing. Frames queued already stay valid. TZ_ERR_NOT_RECOGNISED when no stream parser is at work. */
+/** At the end of a program stream, queues the frames that the parser still holds. A VOB queues those of
+ *  its last pack, but its last picture never comes; other formats queue nothing. Frames queued already stay
+ *  valid. TZ_ERR_NOT_RECOGNISED when no stream parser is at work. */
 TZ_C_API int32_t TZ_CALL TZ_FlushBuffer(int32_t handle);
 
 /** Drops the queued frames and the kept input. The format, the key and what is known of the stream stay. */

@@ -5,7 +5,8 @@
 namespace Korvane::Tessaro {
 namespace {
 
-// Input is kept while its format is unknown, so that no frame is lost. Beyond this, only its last word is.
+// Input is kept while its format is unknown, so that its parser begins at its start. Beyond this, only its
+// last word is, and what came before is lost.
 constexpr size_t kMaxUnrecognised = kMiB;
 
 }  // namespace
