@@ -76,10 +76,11 @@ void CDaliStream::SetFrameLength(TZ_FRAME_INFO& frame, size_t length) const
     SetSkippedLengths(frame, length, IsMpeg4Framing() ? kMpeg4HeaderSize : kH264HeaderSize);
 }
 
-// A file header is no frame.
+// A file header is no frame. Its record is told by its own bytes: damage is reported once the code behind it
+// has been found.
 void CDaliStream::OnFrameParsed(TZ_FRAME_INFO& frame)
 {
-    if (CurrentCode() == kSync) {
+    if (CByteReader(DataOf(frame)).U32BE() == kSync) {
         Emit(frame);
     }
 }

@@ -251,18 +251,19 @@ TEST_F(MakerStreams, MdvrxSeesNoCodeInTheFirstHundredBytes)
 
 TEST_F(MakerStreams, DaliFollowsItsFileHeadersWhereverTheBlocksEnd)
 {
-    const Bytes stream =
-        Join({FromText("DALIMP4DALI???"), DaliMpeg4Frame(m_mpeg4[0].bytes), DaliMpeg4Frame(Filler(20)),
-              FromText("DALI264"), DaliH264Frame(m_key), DaliH264Frame(m_key, 1, kMakerTime + 1)});
+    // The block of another kind is bad, and is reported although a file header follows it.
+    const Bytes stream = Join({FromText("DALIMP4DALI???"), DaliMpeg4Frame(m_mpeg4[0].bytes),
+                               DaliMpeg4Frame(Filler(20)), DaliMpeg4Frame(Filler(20), 5), FromText("DALI264"),
+                               DaliH264Frame(m_key), DaliH264Frame(m_key, 1, kMakerTime + 1)});
     for (const size_t blockSize : {kWhole, size_t{1}}) {
         const Frames frames = ParseStream(TZ_STREAM_DALI, stream, blockSize);
-        ASSERT_EQ(Column(frames, &Info::valid), Values(4, 0));
-        EXPECT_EQ(Column(frames, &Info::encodeType), (Values{1, 1, 2, 2}));
+        ASSERT_EQ(Column(frames, &Info::valid), (Values{0, 0, TZ_STATUS_BAD_FRAME, 0, 0}));
+        EXPECT_EQ(Column(frames, &Info::encodeType), (Values{1, 1, 0, 2, 2}));
         EXPECT_EQ(frames[1].info.frameSubType, TZ_SUBTYPE_NONE);
         EXPECT_EQ(frames[1].info.year, 0);
-        EXPECT_EQ(frames[2].body, m_key);
-        EXPECT_EQ(DateOf(frames[2].info), TimeToDateTime(kMakerTime));
-        EXPECT_EQ(DateOf(frames[3].info), TimeToDateTime(kMakerTime + 1));
+        EXPECT_EQ(frames[3].body, m_key);
+        EXPECT_EQ(DateOf(frames[3].info), TimeToDateTime(kMakerTime));
+        EXPECT_EQ(DateOf(frames[4].info), TimeToDateTime(kMakerTime + 1));
     }
 }
 
