@@ -1,5 +1,7 @@
 #include "streamanalzyer/streamtypedetector.h"
 
+#include <algorithm>
+
 #include "base/codetable.h"
 #include "base/startcode.h"
 #include "streamanalzyer/es/mpeg2esparser.h"
@@ -158,18 +160,6 @@ bool ProbeRealMedia(const CCandidate& at)
            Rm::IsChunkId(*at.Word(size));
 }
 
-// Signatures of fewer than four bytes, and RealMedia's many.
-int32_t ProbeOtherWord(const CCandidate& at, uint32_t word, bool atWindowStart)
-{
-    if (atWindowStart && PrefixOf(word) == PrefixOf(FourCC("FLV "))) {
-        return TZ_STREAM_FLV;
-    }
-    if (word >> 24 == kTsSyncByte) {
-        return If(ProbeTs(at), TZ_STREAM_TS);
-    }
-    return If(Rm::IsChunkId(word) && ProbeRealMedia(at), TZ_STREAM_RM);
-}
-
 // The private descriptors in a program stream map tell the variants apart.
 int32_t ClassifyProgramStreamMap(ByteSpan map)
 {
@@ -212,6 +202,212 @@ PacketVideo VideoOfPacket(ByteSpan packet)
     return video;
 }
 
+// What the chain makes of a word. Each key is one test of the chain.
+enum class Key : uint8_t {
+    kRiff,
+    kKvav,
+    kHb,
+    kKvpt,
+    kKVOldAudio,
+    kPackStart,
+    kProgramStreamPacket,
+    kAsf,
+    kMp4,
+    kMkv,
+    kHikFile,
+    kLiyuan,
+    kH3c,
+    kHengYi,
+    kHuangHe,
+    kDaliFile,
+    kDali,
+    kLvff,
+    kPu8000File,
+    kPu8000OrHikGroup,
+    kStar,
+    kStarBlock,
+    kMdvr,
+    kSanli,
+    kLangChi,
+    kIfv,
+    kMediaHeader,
+    kDvr,
+    kTdwy,
+    kOtherStartCode,
+    kZwsj,
+    kFlv,
+    kTs,
+    kRealMedia,
+};
+
+// How much of a word a row of the chain compares.
+enum class Form : uint8_t {
+    kWord,
+    kPrefix,     // the first three bytes, with any fourth
+    kFirstByte,  // the first byte, with any three
+};
+
+struct Signature {
+    uint32_t word;
+    Key key;
+    Form form = Form::kWord;
+
+    constexpr bool Matches(uint32_t other) const
+    {
+        switch (form) {
+            case Form::kWord: return other == word;
+            case Form::kPrefix: return PrefixOf(other) == PrefixOf(word);
+            case Form::kFirstByte: return other >> 24 == word >> 24;
+        }
+        return false;
+    }
+};
+
+// A word is taken by the row of that word, or else by the first form that matches it. The scan's filter is
+// made from these rows, so a word reaches its test only through its row.
+constexpr Signature kSignatures[] = {
+    {FourCC("RIFF"), Key::kRiff},
+    {kKVAVHeaderMagic, Key::kKvav},
+    {kKVAVTrailerMagic, Key::kKvav},
+    {CKVOldParser::kHBChunkCode, Key::kHb},
+    {CKVOldParser::kKVPTCode, Key::kKvpt},
+    {kPureAudioCode, Key::kKVOldAudio},
+    {kPackStartCode, Key::kPackStart},
+    {kProgramStreamMapCode, Key::kProgramStreamPacket},
+    {kFirstVideoStreamCode, Key::kProgramStreamPacket},
+    {LoadU32BE(kAsfFileProperties.data()), Key::kAsf},
+    {FourCC("ftyp"), Key::kMp4},
+    {FourCC("moov"), Key::kMp4},
+    {FourCC("mdat"), Key::kMp4},
+    {kEbmlId, Key::kMkv},
+    {FourCC("4HKH"), Key::kHikFile},
+    {kLiyuanHeaderMagic, Key::kLiyuan},
+    {CH3cStream::kSync, Key::kH3c},
+    {CHengYiStream::kSync, Key::kHengYi},
+    {FourCC("HHDV"), Key::kHuangHe},
+    {CDaliStream::kFileHeaderCode, Key::kDaliFile},
+    {CDaliStream::kSync, Key::kDali},
+    {FourCC("LVFF"), Key::kLvff},
+    {FourCC("lvf "), Key::kLvff},
+    {FourCC("pu80"), Key::kPu8000File},
+    {CPu8000Stream::kSync, Key::kPu8000OrHikGroup},
+    {FourCC("STAR"), Key::kStar},
+    {kStarBlockMagic, Key::kStarBlock},
+    {FourCC("MDVR"), Key::kMdvr},
+    {CSanliStream::kSync, Key::kSanli},
+    {FourCC("LAUN"), Key::kLangChi},
+    {LoadU32BE(kIfvFileObject.data()), Key::kIfv},
+    {kHikMediaHeaderMagic, Key::kMediaHeader},
+    {CDvrStream::kSync, Key::kDvr},
+    {CDvrStream::kOtherSync, Key::kDvr},
+    {CTdwyStream::kVideoSync, Key::kTdwy},
+    {kStartCodePrefix << 8, Key::kOtherStartCode, Form::kPrefix},
+    {FourCC("JVS "), Key::kZwsj, Form::kPrefix},
+    {FourCC("FLV "), Key::kFlv, Form::kPrefix},
+    {uint32_t{kTsSyncByte} << 24, Key::kTs, Form::kFirstByte},
+    {Rm::kFile, Key::kRealMedia},
+    {Rm::kProperties, Key::kRealMedia},
+    {Rm::kStream, Key::kRealMedia},
+    {Rm::kContent, Key::kRealMedia},
+    {Rm::kData, Key::kRealMedia},
+    {Rm::kIndex, Key::kRealMedia},
+};
+
+// The rows of whole words in the order of their words, so that a word is looked up rather than compared with
+// each; then the other rows, in their order.
+constexpr bool IsWholeWord(const Signature& row)
+{
+    return row.form == Form::kWord;
+}
+
+constexpr auto kWholeWords = [] {
+    std::array<Signature, std::ranges::count_if(kSignatures, IsWholeWord)> rows{};
+    std::ranges::copy_if(kSignatures, rows.begin(), IsWholeWord);
+    std::ranges::sort(rows, {}, &Signature::word);
+    return rows;
+}();
+
+constexpr auto kWordForms = [] {
+    std::array<Signature, std::size(kSignatures) - kWholeWords.size()> rows{};
+    std::ranges::remove_copy_if(kSignatures, rows.begin(), IsWholeWord);
+    return rows;
+}();
+
+std::optional<Key> FindSignature(uint32_t word)
+{
+    if (const auto row = std::ranges::lower_bound(kWholeWords, word, {}, &Signature::word);
+        row != kWholeWords.end() && row->word == word) {
+        return row->key;
+    }
+    const auto form =
+        std::ranges::find_if(kWordForms, [word](const Signature& row) { return row.Matches(word); });
+    return form == kWordForms.end() ? std::nullopt : std::optional(form->key);
+}
+
+// The pairs of bytes with which a word of the chain may begin. Almost no place in coded video begins one, so
+// a scan asks this at every place and the chain only where it answers yes.
+class CPairFilter {
+public:
+    constexpr explicit CPairFilter(std::span<const Signature> signatures)
+    {
+        for (const Signature& row : signatures) {
+            const uint32_t first = row.word >> 24;
+            const uint32_t second = Bits(row.word, 16, 8);
+            switch (row.form) {
+                case Form::kWord:
+                case Form::kPrefix: Add(first, second); break;
+                case Form::kFirstByte:
+                    for (uint32_t any = 0; any <= UINT8_MAX; ++any) {
+                        Add(first, any);
+                    }
+                    break;
+            }
+        }
+    }
+
+    // The pair as a little-endian read of its two bytes gives it.
+    constexpr bool MayBegin(uint32_t pair) const { return (m_pairs[pair / 64] >> pair % 64 & 1) != 0; }
+
+    // The first place in the bytes at which a pair may begin a word; at most the place of their last byte.
+    size_t FirstPlace(ByteSpan bytes) const
+    {
+        const size_t places = bytes.size() - std::min<size_t>(bytes.size(), 1);
+        for (size_t at = 0; at < places; ++at) {
+            if (MayBegin(LoadU16LE(&bytes[at]))) {
+                return at;
+            }
+        }
+        return places;
+    }
+
+private:
+    constexpr void Add(uint32_t first, uint32_t second)
+    {
+        const uint32_t pair = second << 8 | first;
+        m_pairs[pair / 64] |= uint64_t{1} << pair % 64;
+    }
+
+    std::array<uint64_t, (UINT16_MAX + 1) / 64> m_pairs{};
+};
+
+constexpr CPairFilter kPairFilter(kSignatures);
+
+// The first place, `from` or later, at which a whole word stands that the chain may take; or kNotFound.
+size_t FindCandidate(const CLogicData& data, size_t from)
+{
+    const size_t end = data.Size() - std::min(data.Size(), sizeof(uint32_t) - 1);
+    while (from < end) {
+        // Up to the seam of the kept bytes and the block, and then the pair astride it.
+        const ByteSpan run = Slice(data.RunAt(from), 0, end - from + 1);
+        const size_t at = from + kPairFilter.FirstPlace(run);
+        if (at >= end || kPairFilter.MayBegin(uint32_t{data.ByteAt(at + 1)} << 8 | data.ByteAt(at))) {
+            return at < end ? at : kNotFound;
+        }
+        from = at + 1;
+    }
+    return kNotFound;
+}
+
 }  // namespace
 
 int32_t CStreamTypeDetector::Detect(CLogicData& data)
@@ -220,8 +416,9 @@ int32_t CStreamTypeDetector::Detect(CLogicData& data)
         data.Consume(0);
         return TZ_STREAM_UNKNOWN;
     }
-    for (size_t position = 0; const auto word = data.WordAt(position); ++position) {
-        if (const int32_t streamType = ProbeWord(data, *word, position); streamType != TZ_STREAM_UNKNOWN) {
+    for (size_t position = 0; (position = FindCandidate(data, position)) != kNotFound; ++position) {
+        if (const int32_t streamType = ProbeWord(data, *data.WordAt(position), position);
+            streamType != TZ_STREAM_UNKNOWN) {
             data.DropAll();
             return streamType;
         }
@@ -246,60 +443,56 @@ int32_t CStreamTypeDetector::ProbeWord(CLogicData& data, uint32_t word, size_t p
 
 int32_t CStreamTypeDetector::ProbeSignature(CLogicData& data, uint32_t word, size_t position)
 {
+    const auto key = FindSignature(word);
+    if (!key) {
+        return TZ_STREAM_UNKNOWN;
+    }
     const CCandidate at(data, position);
     const bool atWindowStart = position == 0;
-    switch (word) {
-        case FourCC("RIFF"): return ProbeRiff(at);
-        case kKVAVHeaderMagic:
-        case kKVAVTrailerMagic: return If(IsValidKVAVHeader(at.Bytes(0, kKVAVHeaderSize)), TZ_STREAM_KVAV);
-        case CKVOldParser::kHBChunkCode: return If(Seen(kHb, 6), TZ_STREAM_KVOLD);
-        case CKVOldParser::kKVPTCode: return If(Seen(kKvpt, 6), TZ_STREAM_KVOLD);
-        case kPureAudioCode: return If(ProbeKVOldAudio(at) && Seen(kKVOldAudio, 12), TZ_STREAM_KVOLD);
-        case kPackStartCode: return ProbePackStart();
-        case kProgramStreamMapCode:
-        case kFirstVideoStreamCode: return ProbeProgramStreamPacket(data, word, position);
-        case LoadU32BE(kAsfFileProperties.data()):
-            return If(at.BeginsWith(kAsfFileProperties), TZ_STREAM_ASF);
-        case FourCC("ftyp"):
-        case FourCC("moov"):
-        case FourCC("mdat"): return If(Seen(kMp4, 2), TZ_STREAM_MP4);
-        case kEbmlId: return If(atWindowStart, TZ_STREAM_MKV);
-        case FourCC("4HKH"): return If(atWindowStart, TZ_STREAM_HIK_PRIVATE);
-        case kLiyuanHeaderMagic: return If(ProbeLiyuan(at), TZ_STREAM_LIYUAN);
-        case CH3cStream::kSync: return If(Seen(kH3c, 6), TZ_STREAM_H3C);
-        case CHengYiStream::kSync: return If(Seen(kHengYi, 6), TZ_STREAM_HENGYI);
-        case FourCC("HHDV"): return If(atWindowStart, TZ_STREAM_HUANGHE);
-        case CDaliStream::kFileHeaderCode: return If(ProbeDali(at), TZ_STREAM_DALI);
-        case CDaliStream::kSync: return If(Seen(kDali, 6), TZ_STREAM_DALI);
-        case FourCC("LVFF"):
-        case FourCC("lvf "): return If(Seen(kLvff, 2), TZ_STREAM_LVFF);
-        case FourCC("pu80"): return If(Seen(kPu8000, 3), TZ_STREAM_PU8000);
-        case CPu8000Stream::kSync:  // a Hik group begins alike
+    switch (*key) {
+        case Key::kRiff: return ProbeRiff(at);
+        case Key::kKvav: return If(IsValidKVAVHeader(at.Bytes(0, kKVAVHeaderSize)), TZ_STREAM_KVAV);
+        case Key::kHb: return If(Seen(kHb, 6), TZ_STREAM_KVOLD);
+        case Key::kKvpt: return If(Seen(kKvpt, 6), TZ_STREAM_KVOLD);
+        case Key::kKVOldAudio: return If(ProbeKVOldAudio(at) && Seen(kKVOldAudio, 12), TZ_STREAM_KVOLD);
+        case Key::kPackStart: return ProbePackStart();
+        case Key::kProgramStreamPacket: return ProbeProgramStreamPacket(data, word, position);
+        case Key::kAsf: return If(at.BeginsWith(kAsfFileProperties), TZ_STREAM_ASF);
+        case Key::kMp4: return If(Seen(kMp4, 2), TZ_STREAM_MP4);
+        case Key::kMkv: return If(atWindowStart, TZ_STREAM_MKV);
+        case Key::kHikFile: return If(atWindowStart, TZ_STREAM_HIK_PRIVATE);
+        case Key::kLiyuan: return If(ProbeLiyuan(at), TZ_STREAM_LIYUAN);
+        case Key::kH3c: return If(Seen(kH3c, 6), TZ_STREAM_H3C);
+        case Key::kHengYi: return If(Seen(kHengYi, 6), TZ_STREAM_HENGYI);
+        case Key::kHuangHe: return If(atWindowStart, TZ_STREAM_HUANGHE);
+        case Key::kDaliFile: return If(ProbeDali(at), TZ_STREAM_DALI);
+        case Key::kDali: return If(Seen(kDali, 6), TZ_STREAM_DALI);
+        case Key::kLvff: return If(Seen(kLvff, 2), TZ_STREAM_LVFF);
+        case Key::kPu8000File: return If(Seen(kPu8000, 3), TZ_STREAM_PU8000);
+        case Key::kPu8000OrHikGroup:  // a Hik group begins alike
             return ProbePu8000(at) ? TZ_STREAM_PU8000 : If(ProbeHikGroup(at), TZ_STREAM_HIK_PRIVATE);
-        case FourCC("STAR"): return If(Seen(kStar, 3), TZ_STREAM_STAR);
-        case kStarBlockMagic: return If(Seen(kStar, 2), TZ_STREAM_STAR);
-        case FourCC("MDVR"): return at.Byte(4) == 'X' ? TZ_STREAM_MDVRX : If(at.Has(4, 1), TZ_STREAM_H264);
-        case CSanliStream::kSync: return If(ProbeSanli(at), TZ_STREAM_SANLI);
-        case FourCC("LAUN"): return If(ProbeLangChi(at), TZ_STREAM_LANGCHI);
-        case LoadU32BE(kIfvFileObject.data()): return If(at.BeginsWith(kIfvFileObject), TZ_STREAM_IFV);
-        case kHikMediaHeaderMagic: return ProbeMediaHeader(at);
-        case CDvrStream::kSync:
-        case CDvrStream::kOtherSync: return If(Seen(kDvr, 5), TZ_STREAM_DVR);
-        case CTdwyStream::kVideoSync: return If(ProbeTdwy(at), TZ_STREAM_TDWY);
-        default: break;
+        case Key::kStar: return If(Seen(kStar, 3), TZ_STREAM_STAR);
+        case Key::kStarBlock: return If(Seen(kStar, 2), TZ_STREAM_STAR);
+        case Key::kMdvr: return at.Byte(4) == 'X' ? TZ_STREAM_MDVRX : If(at.Has(4, 1), TZ_STREAM_H264);
+        case Key::kSanli: return If(ProbeSanli(at), TZ_STREAM_SANLI);
+        case Key::kLangChi: return If(ProbeLangChi(at), TZ_STREAM_LANGCHI);
+        case Key::kIfv: return If(at.BeginsWith(kIfvFileObject), TZ_STREAM_IFV);
+        case Key::kMediaHeader: return ProbeMediaHeader(at);
+        case Key::kDvr: return If(Seen(kDvr, 5), TZ_STREAM_DVR);
+        case Key::kTdwy: return If(ProbeTdwy(at), TZ_STREAM_TDWY);
+        case Key::kOtherStartCode:
+            return If(CNewStream::IsVideoCode(word) && ProbeNewStream(data, position), TZ_STREAM_KVOLD);
+        case Key::kZwsj: return If(Seen(kZwsj, 6), TZ_STREAM_ZWSJ);
+        case Key::kFlv: return If(atWindowStart, TZ_STREAM_FLV);
+        case Key::kTs: return If(ProbeTs(at), TZ_STREAM_TS);
+        case Key::kRealMedia: return If(ProbeRealMedia(at), TZ_STREAM_RM);
     }
-    if (CNewStream::IsVideoCode(word)) {
-        return If(ProbeNewStream(data, position), TZ_STREAM_KVOLD);
-    }
-    if (CZwsjStream::IsSync(word)) {
-        return If(Seen(kZwsj, 6), TZ_STREAM_ZWSJ);
-    }
-    return ProbeOtherWord(at, word, atWindowStart);
+    return TZ_STREAM_UNKNOWN;
 }
 
 // In a program stream, the first map or the first packet of MPEG-2 or MPEG-4 video decides; failing both,
-// enough packs. Each pack and packet is judged once, at its place in the stream, and only when it is whole,
-// so that the answer does not depend on how the stream was cut into blocks.
+// enough packs. Each pack and packet is judged once, at its place in the stream, and only when it is
+// whole, so that the answer does not depend on how the stream was cut into blocks.
 int32_t CStreamTypeDetector::ProbePackStart()
 {
     constexpr uint32_t kPacksNeeded = 31;
