@@ -81,7 +81,8 @@ void PrintThroughput(const std::map<std::string, double>& rates)
             const double ourTs = find("ours/Ts/" + theirBlock);
             const double against = work.target.against == Target::kLibav    ? libav
                                    : work.target.against == Target::kMemcpy ? memcpy
-                                                                            : ourTs;
+                                   : work.target.against == Target::kOurTs  ? ourTs
+                                                                            : 1;
             const std::string block = work.indexPass        ? "file (libavformat: 64 KiB)"
                                       : ourBlock == "64KiB" ? "64 KiB"
                                                             : "1400 bytes";

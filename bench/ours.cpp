@@ -64,6 +64,28 @@ size_t Parse(std::span<const uint8_t> bytes, size_t blockSize, const StreamSetti
     return count;
 }
 
+size_t Detect(std::span<const uint8_t> bytes, size_t blockSize, int32_t expected)
+{
+    const int32_t handle = TZ_CreateTessaro(0);
+    if (handle == 0) {
+        throw std::runtime_error("library: no stream handle");
+    }
+    size_t offset = 0;
+    int32_t named = TZ_STREAM_UNKNOWN;
+    while (named == TZ_STREAM_UNKNOWN && offset < bytes.size()) {
+        const auto size = static_cast<uint32_t>(std::min(blockSize, bytes.size() - offset));
+        TZ_ParseData(handle, bytes.data() + offset, size);
+        offset += size;
+        TZ_GetStreamType(handle, &named);
+    }
+    TZ_Destroy(handle);
+    if (named != expected) {
+        throw std::runtime_error("library: named " + std::to_string(named) + ", not " +
+                                 std::to_string(expected));
+    }
+    return offset;
+}
+
 IndexedFile::IndexedFile(const std::string& path, int32_t streamType, VideoFrames* frames) : m_frames(frames)
 {
     {

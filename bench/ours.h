@@ -21,6 +21,10 @@ struct StreamSettings {
 size_t Parse(std::span<const uint8_t> bytes, size_t blockSize, const StreamSettings& settings,
              VideoFrames* frames = nullptr);
 
+// Feeds the bytes in blocks to a handle that detects the format, until it names one. Returns the bytes fed,
+// or throws when the format named is not `expected` or none is.
+size_t Detect(std::span<const uint8_t> bytes, size_t blockSize, int32_t expected);
+
 // A file handle whose index pass is over: the constructor returns when it ends, and throws when it failed.
 class IndexedFile {
 public:

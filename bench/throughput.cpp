@@ -124,6 +124,14 @@ const std::vector<Work> kWorks = {
     {"Dali", "Dali", TZ_STREAM_DALI, "dali.bin", [] { return Test::WriteDaliH264(Pictures()).bytes; }},
     {"H3c", "H3C", TZ_STREAM_H3C, "h3c.bin", [] { return Test::WriteH3c(Pictures()).bytes; }},
     {"Ifv", "IFV stream", TZ_STREAM_IFV, "ifv.bin", [] { return Test::WriteIfvStream(Pictures()).bytes; }},
+    // FFmpeg's program stream has no map, and its H.264 under E2 tells nothing: it is named at its 31st pack,
+    // after more than 1 MiB.
+    {.name = "Detection",
+     .title = "detection, up to the 31st pack of a program stream without a map",
+     .streamType = TZ_STREAM_PS,
+     .input = "video.mpg",
+     .target = {Target::kMBPerSecond, 1000, "1 GB/s"},
+     .detection = true},
 };
 
 std::vector<std::string> g_disagreements;
@@ -158,6 +166,9 @@ void Disagree(const Work& work, const std::string& road, const std::string& diff
 // Both sides at every block size against the first of them, or against the pictures written.
 void CheckFrames(const Work& work, std::span<const uint8_t> bytes)
 {
+    if (work.detection) {
+        return;  // Detect checks what was named
+    }
     VideoFrames reference;
     std::string referenceName;
     if (work.libav) {
@@ -220,6 +231,18 @@ void Ours(benchmark::State& state, const Work* work, size_t blockSize)
         benchmark::DoNotOptimize(frames);
     }
     Finish(state, bytes.size(), frames);
+}
+
+// The rate is of the bytes fed until the format was named.
+void OursDetection(benchmark::State& state, const Work* work, size_t blockSize)
+{
+    const auto bytes = Input(*work);
+    size_t fed = 0;
+    for (auto _ : state) {
+        fed = Detect(bytes, blockSize, work->streamType);
+        benchmark::DoNotOptimize(fed);
+    }
+    Finish(state, fed, 0);
 }
 
 void OursIndex(benchmark::State& state, const Work* work)
@@ -295,8 +318,8 @@ void RegisterThroughput()
             continue;
         }
         for (const size_t blockSize : {kLargeBlock, kPacketBlock}) {
-            benchmark::RegisterBenchmark(("ours" + name + BlockName(blockSize)).c_str(), Ours, &work,
-                                         blockSize)
+            benchmark::RegisterBenchmark(("ours" + name + BlockName(blockSize)).c_str(),
+                                         work.detection ? OursDetection : Ours, &work, blockSize)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
             if (work.libav) {

@@ -13,9 +13,9 @@
 namespace Korvane::Tessaro::Bench {
 
 struct Target {
-    enum Against { kLibav, kMemcpy, kOurTs };
+    enum Against { kLibav, kMemcpy, kOurTs, kMBPerSecond };
     Against against;
-    double factor;  // the least rate, as a multiple of the other's
+    double factor;  // the least rate, as a multiple of the other's, or in MB/s
     const char* text;
 };
 
@@ -32,6 +32,7 @@ struct Work {
     Target target = {Target::kOurTs, 1, "no slower than our transport stream"};
     // Why the frames may differ from the pictures written, for a format that cannot carry every payload.
     const char* mayDiffer = nullptr;
+    bool detection = false;  // the handle names the format itself, and only that is timed
 };
 
 const std::vector<Work>& Works();
