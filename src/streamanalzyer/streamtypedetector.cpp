@@ -21,6 +21,7 @@
 #include "streamanalzyer/makers/tdwystream.h"
 #include "streamanalzyer/makers/zwsjstream.h"
 #include "streamanalzyer/mpeg-2/pes.h"
+#include "streamanalzyer/mpeg-2/psvideoframeassembler.h"
 #include "streamanalzyer/mpeg-2/tsstream.h"
 #include "streamanalzyer/rm/rmheader.h"
 #include "streamanalzyer/star/starstream.h"
@@ -180,26 +181,30 @@ int32_t ClassifyProgramStreamMap(ByteSpan map)
 
 // MPEG-4 Part 2 has its own sequence and picture starts, which MPEG-2 video never uses; MPEG-1 and MPEG-2
 // have a sequence header, an extension, a group of pictures, or a picture whose first slice follows it
-// directly. H.264 and H.265 have none of these.
-enum class PacketVideo { kNeither, kMpeg2, kMpeg4 };
-
-PacketVideo VideoOfPacket(ByteSpan packet)
+// directly. H.264 has none of these, and shows itself by the unit that begins a payload, as the program
+// stream tells it.
+int32_t StreamTypeOfVideoPacket(ByteSpan packet)
 {
-    PacketVideo video = PacketVideo::kNeither;
+    bool isMpeg2 = false;
     uint8_t previous = UINT8_MAX;
     for (ByteSpan unit = NextUnit(packet.subspan(kPrefixSize)); !unit.empty(); unit = NextUnit(unit)) {
         switch (unit[0]) {
             case Mpeg4::kSequence:
-            case Mpeg4::kVop: return PacketVideo::kMpeg4;
+            case Mpeg4::kVop: return TZ_STREAM_PS;
             case Mpeg2::kSequence:
             case Mpeg2::kExtension:
-            case Mpeg2::kGroup: video = PacketVideo::kMpeg2; break;
-            case Mpeg2::kFirstSlice: video = previous == Mpeg2::kPicture ? PacketVideo::kMpeg2 : video; break;
+            case Mpeg2::kGroup: isMpeg2 = true; break;
+            case Mpeg2::kFirstSlice: isMpeg2 |= previous == Mpeg2::kPicture; break;
             default: break;
         }
         previous = unit[0];
     }
-    return video;
+    if (isMpeg2) {
+        return TZ_STREAM_VOB;
+    }
+    const auto header = ReadPackPesHeader(packet);
+    const bool isH264 = header && CodecOfPayload(GetPesPayload(*header, packet)) == ESCodec::kH264;
+    return If(isH264, TZ_STREAM_PS);
 }
 
 // What the chain makes of a word. Each key is one test of the chain.
@@ -490,8 +495,8 @@ int32_t CStreamTypeDetector::ProbeSignature(CLogicData& data, uint32_t word, siz
     return TZ_STREAM_UNKNOWN;
 }
 
-// In a program stream, the first map or the first packet of MPEG-2 or MPEG-4 video decides; failing both,
-// enough packs. Each pack and packet is judged once, at its place in the stream, and only when it is
+// In a program stream, the first map or the first packet of MPEG-2, MPEG-4 or H.264 video decides; failing
+// these, enough packs. Each pack and packet is judged once, at its place in the stream, and only when it is
 // whole, so that the answer does not depend on how the stream was cut into blocks.
 int32_t CStreamTypeDetector::ProbePackStart()
 {
@@ -514,14 +519,8 @@ int32_t CStreamTypeDetector::ProbeProgramStreamPacket(CLogicData& data, uint32_t
         return TZ_STREAM_UNKNOWN;
     }
     const ByteSpan packet = data.GetData(position, size);
-    if (code == kProgramStreamMapCode) {
-        return ClassifyProgramStreamMap(packet.first(length));
-    }
-    switch (VideoOfPacket(packet)) {
-        case PacketVideo::kMpeg4: return TZ_STREAM_PS;
-        case PacketVideo::kMpeg2: return TZ_STREAM_VOB;
-        default: return TZ_STREAM_UNKNOWN;
-    }
+    return code == kProgramStreamMapCode ? ClassifyProgramStreamMap(packet.first(length))
+                                         : StreamTypeOfVideoPacket(packet);
 }
 
 }  // namespace Korvane::Tessaro

@@ -77,6 +77,8 @@ TEST(Detector, CountsWeakSignaturesAcrossCalls)
 TEST(Detector, TellsSignaturesFromNearMisses)
 {
     const Bytes pack = FromHex("00 00 01 BA 44 00 04 00 04 01 01 89 C3 F8");
+    // Units that alone would pass for raw H.264.
+    const Bytes h264 = StartCodes("67 68 65 41 41 41 41");
     const std::pair<Bytes, int32_t> kCases[] = {
         {FromText("RIFF....WAVE"), TZ_STREAM_WAV},
         {FromText("RIFF....WEBP"), TZ_STREAM_UNKNOWN},
@@ -97,6 +99,9 @@ TEST(Detector, TellsSignaturesFromNearMisses)
         {Join({pack, FromHex("00 00 01 BC 00 08"), FromText("KVES")}), TZ_STREAM_PS},
         {Join({pack, FromHex("00 00 01 E0 00 20 80 00 00  00 00 01 B3")}), TZ_STREAM_VOB},
         {Join({pack, FromHex("00 00 01 E0 00 03 80 00 00  00 00 01 B3")}), TZ_STREAM_UNKNOWN},
+        {Join({pack, Pes(kVideoId, h264)}), TZ_STREAM_PS},
+        {Join({pack, Pes(kVideoId, FromHex("00 00 00 01 09 F0  00 00 01 41 9A"))}), TZ_STREAM_PS},
+        {Join({pack, Pes(kVideoId, FromHex("00 00 01 07 9A  00 00 01 08 9A"))}), TZ_STREAM_UNKNOWN},
         {StartCodes("67 68 65 41 41 41 41"), TZ_STREAM_H264},
         {StartCodes("67 06 68 65 41 41 41 41 41"), TZ_STREAM_UNKNOWN},
         {StartCodes("40 42 44"), TZ_STREAM_H265},
@@ -201,10 +206,12 @@ TEST(Detector, NamesAProgramStreamByItsFirstVideoPacketAtAnyBlockSize)
 
 TEST(Detector, TakesAProgramStreamOfH264WithoutAMapForNoRawStream)
 {
-    // Packs of about one call each: the slices would pass for raw H.264 long before 31 packs are counted.
+    // Under E2, as FFmpeg writes it, the video does not name the stream. In packs of about one call each, the
+    // slices would pass for raw H.264 long before 31 packs are counted.
+    constexpr uint8_t kOtherVideoId = 0xE2;
     ByteWriter stream;
     for (const Picture& picture : LoadClips({"clips/plain.h264", "clips/plain.h264", "clips/plain.h264"})) {
-        stream.Add(Pack({Pes(kVideoId, picture.bytes), SystemPacket(kPaddingId, Filler(3000))}));
+        stream.Add(Pack({Pes(kOtherVideoId, picture.bytes), SystemPacket(kPaddingId, Filler(3000))}));
     }
     StreamHost host;
     host.Feed(stream.Take(), kWindow);

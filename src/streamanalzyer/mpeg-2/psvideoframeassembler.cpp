@@ -18,6 +18,8 @@ bool IsSpsHeader(uint8_t header)
     return H264::TypeOf(header) == H264::kSps && header != H264::kSps && header < kForbiddenBit;
 }
 
+}  // namespace
+
 // The codec of a payload, told by its own start of a sequence or picture and never by a slice: the numbered
 // slices of MPEG-2 video pass for H.264 NAL units. H.264 must begin the payload with a parameter set, a
 // delimiter, or SEI before a parameter set; the sequence and VOP starts of MPEG-4 are used by no other codec
@@ -46,6 +48,8 @@ ESCodec CodecOfPayload(ByteSpan payload)
     }
     return ESCodec::kNone;
 }
+
+namespace {
 
 constexpr std::array<uint8_t, kPrefixSize> kPrefixArray = {0, 0, 1};
 constexpr ByteSpan kPrefixBytes(kPrefixArray);

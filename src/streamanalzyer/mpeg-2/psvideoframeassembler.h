@@ -6,6 +6,10 @@
 
 namespace Korvane::Tessaro {
 
+// MPEG-4 or H.264, when a program stream's video payload shows either; none otherwise. Detection takes it as
+// the program stream does.
+ESCodec CodecOfPayload(ByteSpan payload);
+
 // Joins the video payloads of a program stream into frames of H.264, MPEG-4 or SVAC. A frame ends before the
 // payload that begins the next one, and the two fields of a picture make one frame.
 class CPSVideoFrameAssembler {
