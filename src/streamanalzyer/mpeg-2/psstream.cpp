@@ -125,9 +125,13 @@ bool CPSStream::ParseVideoPes(const std::optional<PesPacket>& pes)
     return true;
 }
 
+// The pictures before the first key frame have no size yet, but their codec is known from the first.
 void CPSStream::OnFrame(const TZ_FRAME_INFO& assembled)
 {
     TZ_FRAME_INFO frame = assembled;
+    if (frame.frameType == TZ_FRAME_VIDEO && frame.encodeType == TZ_ENCODE_NONE) {
+        frame.encodeType = m_videoAssembler.GetCodec();
+    }
     frame.streamType = TZ_STREAM_PS;
     frame.deinterlace = TZ_DEINTERLACE_DEFAULT;
     const int32_t rate = m_rate.value_or(0);

@@ -35,6 +35,9 @@ public:
     // Ends the life of the frames handed out.
     void Recycle() { m_pending.Recycle(); }
 
+    // That of the parser; none while there is none.
+    int32_t GetCodec() const { return m_esParser ? m_esParser->GetEncodeType() : TZ_ENCODE_NONE; }
+
 private:
     void EnterPacket(std::optional<int32_t> timeStamp);
     Result InputPiece(ByteSpan payload, bool beginsFrame);

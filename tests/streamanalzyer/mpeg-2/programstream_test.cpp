@@ -364,6 +364,34 @@ TEST(ProgramStream, NamesH264ByTheStartCodeThatBeginsAPayload)
     }
 }
 
+TEST(ProgramStream, IsNamedByAPacketThatBeginsWithADelimiterAndLabelsEveryPicture)
+{
+    // As GStreamer writes it: a pack header and a map only every few hundred kilobytes, each picture in a PES
+    // of its own that begins with a delimiter. Joined in a packet after the map, at P pictures.
+    const Bytes delimiter = FromHex("00 00 00 01 09 F0");
+    const Clip clip = H264Clip();
+    ByteWriter stream;
+    stream.Add(Filler(300)).Add(Pack({}));
+    for (size_t i = 1; i < 12; ++i) {
+        stream.Add(Pes(kVideoId, Join({delimiter, clip[i].bytes})));
+    }
+    const Bytes bytes = stream.Take();
+    for (const size_t blockSize : {1, 188, 1400, 65536}) {
+        StreamHost host;
+        Frames frames = host.Feed(bytes, blockSize);
+        std::ranges::move(host.Flush(), std::back_inserter(frames));
+        EXPECT_EQ(host.StreamType(), TZ_STREAM_PS) << blockSize;
+        ASSERT_EQ(frames.size(), 11u) << blockSize;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const TZ_FRAME_INFO& info = frames[i].info;
+            EXPECT_EQ(frames[i].body, Join({delimiter, clip[i + 1].bytes})) << i;
+            EXPECT_EQ((Values{info.encodeType, info.frameSubType, info.width}),
+                      (Values{TZ_VIDEO_H264, clip[i + 1].subType, i < 5 ? 0 : clip[i + 1].width}))
+                << blockSize << ", picture " << i;
+        }
+    }
+}
+
 TEST(ProgramStream, DropsMpegVideoMappedOrNotAndJoinedLate)
 {
     // The numbered slices of MPEG-1 and MPEG-2 pictures would pass for H.264 NAL units.
