@@ -1,55 +1,17 @@
 #include "streamanalzyer/avi/avistream.h"
 
 #include "streamanalzyer/audioformat.h"
+#include "streamanalzyer/avi/avichunk.h"
 #include "streamanalzyer/riff.h"
 
 namespace Korvane::Tessaro {
 namespace {
-
-constexpr uint32_t kRiff = FourCC("RIFF");
-constexpr uint32_t kList = FourCC("LIST");
-constexpr uint32_t kLegacyIndex = FourCC("idx1");
 
 constexpr size_t kListHeaderSize = 12;
 constexpr size_t kMaxChunkSize = kMaxFrameSize - RiffChunkHeader::kSize;
 
 // A pad byte and the next chunk's id.
 constexpr size_t kLookAhead = 5;
-
-constexpr uint32_t KindOf(uint32_t id)
-{
-    return Bits(id, 0, 16);
-}
-
-constexpr uint32_t kRawVideo = KindOf(FourCC("00db"));
-constexpr uint32_t kCodedVideo = KindOf(FourCC("00dc"));
-constexpr uint32_t kAudio = KindOf(FourCC("00wb"));
-
-constexpr bool HasDigitAt(uint32_t id, unsigned index)
-{
-    return Bits(id, 24 - 8 * index, 8) - '0' < 10;
-}
-
-constexpr bool EndsLikeFrameId(uint32_t id)
-{
-    return HasDigitAt(id, 1) &&
-           (KindOf(id) == kCodedVideo || KindOf(id) == kAudio || KindOf(id) == kRawVideo);
-}
-
-constexpr bool IsFrameId(uint32_t id)
-{
-    return HasDigitAt(id, 0) && EndsLikeFrameId(id);
-}
-
-constexpr bool IsIndexId(uint32_t id)
-{
-    return id == kLegacyIndex || (id >> 16 == FourCC("ix00") >> 16 && HasDigitAt(id, 2) && HasDigitAt(id, 3));
-}
-
-constexpr bool IsListId(uint32_t id)
-{
-    return id == kRiff || id == kList;
-}
 
 // A record without a frame type takes the loop past bytes that are no frame.
 bool PassOver(TZ_FRAME_INFO& frame, size_t length)
@@ -68,30 +30,30 @@ size_t CAVIStream::CutFrames(CLogicData& data)
 
 bool CAVIStream::IsStartCode(uint32_t word) const
 {
-    return IsFrameId(word) || IsIndexId(word) || (!m_headersRead && IsListId(word));
+    return Avi::IsFrameId(word) || Avi::IsIndexId(word) || (!m_headersRead && Avi::IsListId(word));
 }
 
 bool CAVIStream::IsEndCode(uint32_t word) const
 {
-    return EndsLikeFrameId(word) || IsIndexId(word) || IsListId(word) || word == FourCC("JUNK");
+    return Avi::EndsLikeFrameId(word) || Avi::IsIndexId(word) || Avi::IsListId(word) || word == Avi::kJunk;
 }
 
 bool CAVIStream::ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)
 {
     const uint32_t id = CurrentCode();
-    if (IsListId(id)) {
+    if (Avi::IsListId(id)) {
         return ParseHeaders(data, start, frame);
     }
-    m_endReached = id == kLegacyIndex && m_headersRead && !m_header.isOpenDml;
+    m_endReached = id == Avi::kLegacyIndex && m_headersRead && !m_header.isOpenDml;
     if (m_endReached || !data.Await(start, RiffChunkHeader::kSize)) {
         return false;
     }
     const uint32_t size = Swap32(*data.WordAt(start + kCodeSize));
-    if (IsIndexId(id)) {
+    if (Avi::IsIndexId(id)) {
         return PassOver(frame, size > kMaxChunkSize ? kCodeSize : RiffChunkHeader::kSize + size);
     }
-    if (KindOf(id) != kAudio) {
-        m_chunkSubType = KindOf(id) == kRawVideo ? TZ_SUBTYPE_I : TZ_SUBTYPE_P;
+    if (Avi::KindOf(id) != Avi::kAudio) {
+        m_chunkSubType = Avi::KindOf(id) == Avi::kRawVideo ? TZ_SUBTYPE_I : TZ_SUBTYPE_P;
     }
     // A chunk whose size no frame can have is no frame: the header list may still come.
     m_headersRead = m_headersRead || size <= kMaxChunkSize;
@@ -100,7 +62,7 @@ bool CAVIStream::ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_INFO&
 
 bool CAVIStream::ParseHeaders(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)
 {
-    const size_t list = CurrentCode() == kRiff ? start + kListHeaderSize : start;
+    const size_t list = CurrentCode() == Avi::kRiff ? start + kListHeaderSize : start;
     if (!data.Await(list, kListHeaderSize)) {
         return false;
     }
@@ -125,7 +87,7 @@ bool CAVIStream::ParseHeaders(CLogicData& data, size_t start, TZ_FRAME_INFO& fra
 bool CAVIStream::ParseFrameChunk(CLogicData& data, size_t start, uint32_t size, TZ_FRAME_INFO& frame)
 {
     frame.streamType = TZ_STREAM_AVI;
-    frame.frameType = KindOf(CurrentCode()) == kAudio ? TZ_FRAME_AUDIO : TZ_FRAME_VIDEO;
+    frame.frameType = Avi::KindOf(CurrentCode()) == Avi::kAudio ? TZ_FRAME_AUDIO : TZ_FRAME_VIDEO;
     frame.frameSubType = m_chunkSubType;
     frame.deinterlace = TZ_DEINTERLACE_DEFAULT;
     if (size > kMaxChunkSize) {
