@@ -29,8 +29,7 @@ bool IsPictureThenFirstSlice(uint8_t previous, uint8_t id)
 }
 
 // Packs and PES packets (ISO/IEC 13818-1) from the pack start code to the last video stream id. Where they
-// are, the video is inside a container that is not recognised, and cutting it as a raw stream would hand out
-// frames with the container's headers inside.
+// are, the video is inside a container.
 constexpr uint8_t kFirstSystemsCode = 0xBA;
 constexpr uint8_t kLastSystemsCode = 0xEF;
 
@@ -63,7 +62,7 @@ void CStartCodeEvidence::Add(uint8_t id)
     m_mpeg2Successions += IsMpeg2Succession(m_previousId, id);
     m_notNalStream |= (id & kForbiddenNalBit) != 0;
     m_notH264OrSvac |= IsPictureThenFirstSlice(m_previousId, id);
-    m_systemsStream |= id >= kFirstSystemsCode && id <= kLastSystemsCode;
+    m_inContainer |= id >= kFirstSystemsCode && id <= kLastSystemsCode;
     m_previousId = id;
 
     const uint32_t h264Type = Bits(id, 0, 5);
@@ -75,7 +74,7 @@ void CStartCodeEvidence::Add(uint8_t id)
 
 int32_t CStartCodeEvidence::DetectElementaryStream() const
 {
-    if (m_systemsStream) {
+    if (m_inContainer) {
         return TZ_STREAM_UNKNOWN;
     }
     if (m_vopCount >= kVopsNeeded) {

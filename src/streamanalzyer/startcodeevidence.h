@@ -11,6 +11,10 @@ public:
     // The byte after a 00 00 01.
     void Add(uint8_t id);
 
+    // The start codes lie in a container that is not recognised: cutting its video as a raw stream would hand
+    // out frames with the container's headers inside.
+    void RuleOutRawStreams() { m_inContainer = true; }
+
     // A TZ_STREAM_TYPE; unknown while no codec has enough to show.
     int32_t DetectElementaryStream() const;
 
@@ -30,7 +34,7 @@ private:
     uint8_t m_previousId = 0;
     bool m_notNalStream = false;   // a start code was followed by a byte that no NAL-unit header can be
     bool m_notH264OrSvac = false;  // an MPEG picture and its first slice were seen
-    bool m_systemsStream = false;  // a pack or PES packet was seen
+    bool m_inContainer = false;    // a pack, a PES packet or a chunk of AVI was seen
     uint64_t m_vopCount = 0;
     uint64_t m_mpeg2Successions = 0;
     NalEvidence m_h264;

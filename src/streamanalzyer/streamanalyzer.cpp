@@ -7,7 +7,7 @@ namespace {
 
 // Input is kept while its format is unknown, so that its parser begins at its start. Beyond this, only its
 // last word is, and what came before is lost.
-constexpr size_t kMaxUnrecognised = kMiB;
+constexpr size_t kMaxUnrecognised = CStreamTypeDetector::kMaxUnrecognised;
 
 }  // namespace
 

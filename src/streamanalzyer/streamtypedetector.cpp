@@ -4,6 +4,7 @@
 
 #include "base/codetable.h"
 #include "base/startcode.h"
+#include "streamanalzyer/avi/avichunk.h"
 #include "streamanalzyer/es/mpeg2esparser.h"
 #include "streamanalzyer/es/mpeg4esparser.h"
 #include "streamanalzyer/hik/hikprivatestream.h"
@@ -23,6 +24,7 @@
 #include "streamanalzyer/mpeg-2/pes.h"
 #include "streamanalzyer/mpeg-2/psvideoframeassembler.h"
 #include "streamanalzyer/mpeg-2/tsstream.h"
+#include "streamanalzyer/riff.h"
 #include "streamanalzyer/rm/rmheader.h"
 #include "streamanalzyer/star/starstream.h"
 
@@ -207,6 +209,16 @@ int32_t StreamTypeOfVideoPacket(ByteSpan packet)
     return If(isH264, TZ_STREAM_PS);
 }
 
+// The coded data of MPEG-4 and H.264 begins with a start code, that of Motion JPEG with an image. Four bytes
+// tell.
+constexpr size_t kCodedDataStart = 4;
+
+bool BeginsWithCodedData(ByteSpan start)
+{
+    const size_t at = FindStartCode(start);
+    return at == 0 || (at == 1 && start[0] == 0) || Avi::IsJpegImage(start);
+}
+
 // What the chain makes of a word. Each key is one test of the chain.
 enum class Key : uint8_t {
     kRiff,
@@ -238,6 +250,7 @@ enum class Key : uint8_t {
     kMediaHeader,
     kDvr,
     kTdwy,
+    kAviChunk,
     kOtherStartCode,
     kZwsj,
     kFlv,
@@ -250,6 +263,7 @@ enum class Form : uint8_t {
     kWord,
     kPrefix,     // the first three bytes, with any fourth
     kFirstByte,  // the first byte, with any three
+    kChunkId,    // two decimal digits, then the word's last two bytes
 };
 
 struct Signature {
@@ -263,6 +277,9 @@ struct Signature {
             case Form::kWord: return other == word;
             case Form::kPrefix: return PrefixOf(other) == PrefixOf(word);
             case Form::kFirstByte: return other >> 24 == word >> 24;
+            case Form::kChunkId:
+                return Avi::HasDigitAt(other, 0) && Avi::HasDigitAt(other, 1) &&
+                       Avi::KindOf(other) == Avi::KindOf(word);
         }
         return false;
     }
@@ -306,6 +323,10 @@ constexpr Signature kSignatures[] = {
     {CDvrStream::kSync, Key::kDvr},
     {CDvrStream::kOtherSync, Key::kDvr},
     {CTdwyStream::kVideoSync, Key::kTdwy},
+    {FourCC("00dc"), Key::kAviChunk, Form::kChunkId},
+    {FourCC("00db"), Key::kAviChunk, Form::kChunkId},
+    {FourCC("00wb"), Key::kAviChunk, Form::kChunkId},
+    {FourCC("00pc"), Key::kAviChunk, Form::kChunkId},
     {kStartCodePrefix << 8, Key::kOtherStartCode, Form::kPrefix},
     {FourCC("JVS "), Key::kZwsj, Form::kPrefix},
     {FourCC("FLV "), Key::kFlv, Form::kPrefix},
@@ -364,6 +385,13 @@ public:
                 case Form::kFirstByte:
                     for (uint32_t any = 0; any <= UINT8_MAX; ++any) {
                         Add(first, any);
+                    }
+                    break;
+                case Form::kChunkId:
+                    for (uint32_t tens = '0'; tens <= '9'; ++tens) {
+                        for (uint32_t units = '0'; units <= '9'; ++units) {
+                            Add(tens, units);
+                        }
                     }
                     break;
             }
@@ -427,8 +455,8 @@ int32_t CStreamTypeDetector::Detect(CLogicData& data)
             data.DropAll();
             return streamType;
         }
-        if (m_awaitsPacket) {
-            m_awaitsPacket = false;
+        if (m_awaitsUnit) {
+            m_awaitsUnit = false;
             data.Consume(position);
             return TZ_STREAM_UNKNOWN;
         }
@@ -440,7 +468,7 @@ int32_t CStreamTypeDetector::Detect(CLogicData& data)
 int32_t CStreamTypeDetector::ProbeWord(CLogicData& data, uint32_t word, size_t position)
 {
     const int32_t streamType = ProbeSignature(data, word, position);
-    if (streamType == TZ_STREAM_UNKNOWN && !m_awaitsPacket && HasStartCodePrefix(word)) {
+    if (streamType == TZ_STREAM_UNKNOWN && !m_awaitsUnit && HasStartCodePrefix(word)) {
         m_startCodes.Add(static_cast<uint8_t>(word));
     }
     return streamType;
@@ -485,6 +513,7 @@ int32_t CStreamTypeDetector::ProbeSignature(CLogicData& data, uint32_t word, siz
         case Key::kMediaHeader: return ProbeMediaHeader(at);
         case Key::kDvr: return If(Seen(kDvr, 5), TZ_STREAM_DVR);
         case Key::kTdwy: return If(ProbeTdwy(at), TZ_STREAM_TDWY);
+        case Key::kAviChunk: return ProbeAviChunk(data, word, position);
         case Key::kOtherStartCode:
             return If(CNewStream::IsVideoCode(word) && ProbeNewStream(data, position), TZ_STREAM_KVOLD);
         case Key::kZwsj: return If(Seen(kZwsj, 6), TZ_STREAM_ZWSJ);
@@ -493,6 +522,15 @@ int32_t CStreamTypeDetector::ProbeSignature(CLogicData& data, uint32_t word, siz
         case Key::kRealMedia: return If(ProbeRealMedia(at), TZ_STREAM_RM);
     }
     return TZ_STREAM_UNKNOWN;
+}
+
+bool CStreamTypeDetector::IsWhole(const CLogicData& data, size_t position, uint64_t size)
+{
+    if (data.IsValidRange(position, size)) {
+        return true;
+    }
+    m_awaitsUnit = !data.PassesEndOfFile(position, size);
+    return false;
 }
 
 // In a program stream, the first map or the first packet of MPEG-2, MPEG-4 or H.264 video decides; failing
@@ -514,13 +552,43 @@ int32_t CStreamTypeDetector::ProbeProgramStreamPacket(CLogicData& data, uint32_t
     // A map is judged by the bytes that its length counts from its start code.
     const size_t size =
         code == kProgramStreamMapCode ? std::max(length, kPacketPrefixSize) : kPacketPrefixSize + length;
-    if (!data.IsValidRange(position, size)) {
-        m_awaitsPacket = !data.PassesEndOfFile(position, size);
+    if (!IsWhole(data, position, size)) {
         return TZ_STREAM_UNKNOWN;
     }
     const ByteSpan packet = data.GetData(position, size);
     return code == kProgramStreamMapCode ? ClassifyProgramStreamMap(packet.first(length))
                                          : StreamTypeOfVideoPacket(packet);
+}
+
+// A chunk of an AVI's movie data whose size leads to the id of the next chunk, right behind it or behind a
+// pad byte: the stream was joined after its header list. Lvff's frames are such chunks of "00dc" as well, but
+// hold a time stamp and a rate in front of the coded data; where that may be so, the chunk only shows that
+// the stream is no raw video.
+int32_t CStreamTypeDetector::ProbeAviChunk(CLogicData& data, uint32_t id, size_t position)
+{
+    if (!IsWhole(data, position, RiffChunkHeader::kSize)) {
+        return TZ_STREAM_UNKNOWN;
+    }
+    const uint32_t size = Swap32(*data.WordAt(position + sizeof(id)));
+    if (size > kMaxUnrecognised) {
+        return TZ_STREAM_UNKNOWN;  // could not be awaited
+    }
+    const uint64_t next = position + uint64_t{RiffChunkHeader::kSize} + size;
+    if (!IsWhole(data, position, next + 1 + sizeof(id) - position)) {
+        return TZ_STREAM_UNKNOWN;
+    }
+    constexpr uint32_t kLvffSync = FourCC("00dc");
+    const bool beginsWithCodedData = BeginsWithCodedData(
+        data.GetData(position + RiffChunkHeader::kSize, std::min<size_t>(size, kCodedDataStart)));
+    for (const uint32_t following : {*data.WordAt(next), *data.WordAt(next + 1)}) {
+        if (Avi::IsMovieChunkId(following)) {
+            if (id != kLvffSync || following != kLvffSync || beginsWithCodedData) {
+                return TZ_STREAM_AVI;
+            }
+            m_startCodes.RuleOutRawStreams();
+        }
+    }
+    return TZ_STREAM_UNKNOWN;
 }
 
 }  // namespace Korvane::Tessaro

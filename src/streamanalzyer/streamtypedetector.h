@@ -22,6 +22,9 @@ public:
     // Fewer bytes than this are kept and not looked at, unless they are all that a file holds.
     static constexpr size_t kMinProbeSize = 4096;
 
+    // A stream keeps no more than this while its format is unknown.
+    static constexpr size_t kMaxUnrecognised = kMiB;
+
     // A TZ_STREAM_TYPE, unknown while undecided. Consumes what it has examined.
     int32_t Detect(CLogicData& data);
 
@@ -51,6 +54,11 @@ private:
     int32_t ProbeSignature(CLogicData& data, uint32_t word, size_t position);
     int32_t ProbePackStart();
     int32_t ProbeProgramStreamPacket(CLogicData& data, uint32_t code, size_t position);
+    int32_t ProbeAviChunk(CLogicData& data, uint32_t id, size_t position);
+
+    // Whether the packet or chunk at `position` is all there. If not, the scan stops before it until it is,
+    // unless the file ends first.
+    bool IsWhole(const CLogicData& data, size_t position, uint64_t size);
 
     // Counts a sighting; true from the `needed`th on.
     bool Seen(Counter counter, uint32_t needed) { return ++m_sightings[counter] >= needed; }
@@ -58,7 +66,7 @@ private:
     std::array<uint32_t, kCounters> m_sightings{};
     CStartCodeEvidence m_startCodes;
     bool m_inProgramStream = false;  // a pack start was seen
-    bool m_awaitsPacket = false;     // the scan stops before a packet that is not whole yet
+    bool m_awaitsUnit = false;       // the scan stops before a packet or chunk that is not whole yet
 };
 
 }  // namespace Korvane::Tessaro

@@ -6,6 +6,7 @@
 #include "support/writers/hikprivate.h"
 #include "support/writers/mpeg2.h"
 #include "support/writers/raw.h"
+#include "support/writers/riff.h"
 
 namespace Korvane::Tessaro::Test {
 namespace {
@@ -102,6 +103,14 @@ TEST(Detector, TellsSignaturesFromNearMisses)
         {Join({pack, Pes(kVideoId, h264)}), TZ_STREAM_PS},
         {Join({pack, Pes(kVideoId, FromHex("00 00 00 01 09 F0  00 00 01 41 9A"))}), TZ_STREAM_PS},
         {Join({pack, Pes(kVideoId, FromHex("00 00 01 07 9A  00 00 01 08 9A"))}), TZ_STREAM_UNKNOWN},
+        // The size of an AVI chunk leads to the next. Chunks of "00dc" alone are also the frames of Lvff,
+        // which hold a time stamp and a rate in front of the coded data.
+        {Join({RiffChunk("00dc", h264), RiffChunk("01wb", Filler(9))}), TZ_STREAM_AVI},
+        {Join({RiffChunk("01wb", Filler(9)), RiffChunk("00dc", h264)}), TZ_STREAM_AVI},
+        {Join({RiffChunk("00dc", h264), RiffChunk("00dc", Filler(9))}), TZ_STREAM_AVI},
+        {Join({RiffChunk("00dc", Join({Filler(8), h264})), RiffChunk("00dc", Filler(9))}), TZ_STREAM_UNKNOWN},
+        {Join({FromText("00dc"), FromHex("01 00 00 00"), h264, RiffChunk("01wb", Filler(9))}),
+         TZ_STREAM_H264},
         {StartCodes("67 68 65 41 41 41 41"), TZ_STREAM_H264},
         {StartCodes("67 06 68 65 41 41 41 41 41"), TZ_STREAM_UNKNOWN},
         {StartCodes("40 42 44"), TZ_STREAM_H265},
