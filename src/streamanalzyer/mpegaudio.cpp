@@ -8,7 +8,8 @@ namespace {
 
 constexpr uint32_t kSync = 0x7FF;
 enum Version : uint8_t { kVersion25 = 0, kReservedVersion = 1, kVersion2 = 2, kVersion1 = 3 };
-constexpr uint8_t kLayer3 = 3;
+constexpr uint8_t kLayer3 = kMpegAudioLayer3;
+constexpr uint32_t kMono = 3;
 constexpr uint32_t kFreeFormat = 0;
 constexpr uint32_t kForbiddenBitrate = 15;
 constexpr uint32_t kReservedRate = 3;
@@ -36,13 +37,19 @@ constexpr size_t kLowRateLayer3Samples = 576;
 // What may still begin a frame that the next payload confirms.
 constexpr size_t kTailSize = kMaxMpegAudioFrameSize + kMpegAudioHeaderSize - 1;
 
+// The row of kSampleRates.
+constexpr size_t RateRow(uint8_t version)
+{
+    return version == kVersion1 ? 0 : version == kVersion2 ? 1 : 2;
+}
+
 constexpr size_t FrameSize(uint8_t version, uint8_t layer, uint32_t bitrateIndex, uint32_t rateIndex,
                            uint32_t padding)
 {
     const bool mpeg1 = version == kVersion1;
     const size_t row = mpeg1 ? layer - 1u : (layer == 1 ? 3 : 4);
     const size_t bitrate = size_t{kBitrates[row][bitrateIndex - 1]} * 1000;
-    const size_t rate = kSampleRates[mpeg1 ? 0 : (version == kVersion2 ? 1 : 2)][rateIndex];
+    const size_t rate = kSampleRates[RateRow(version)][rateIndex];
     if (layer == 1) {
         return (kLayer1Samples / 8 / kLayer1SlotSize * bitrate / rate + padding) * kLayer1SlotSize;
     }
@@ -51,11 +58,6 @@ constexpr size_t FrameSize(uint8_t version, uint8_t layer, uint32_t bitrateIndex
 }
 
 static_assert(FrameSize(kVersion1, 2, 14, 2, 1) == kMaxMpegAudioFrameSize);
-
-bool Confirms(const MpegAudioHeader& next, const MpegAudioHeader& header)
-{
-    return next.version == header.version && next.layer == header.layer && next.rateIndex == header.rateIndex;
-}
 
 // The layer of the first header that begins before `candidatesEnd` and is confirmed. `payloadEnd` is where
 // the payload ends, counted from the first byte.
@@ -71,7 +73,7 @@ std::optional<uint8_t> FindConfirmedLayer(ByteSpan bytes, size_t candidatesEnd, 
         }
         const size_t next = offset + header->frameSize;
         const auto following = ReadMpegAudioHeader(Slice(bytes, next));
-        if (next == payloadEnd || (following && Confirms(*following, *header))) {
+        if (next == payloadEnd || (following && SameStream(*following, *header))) {
             return header->layer;
         }
     }
@@ -97,7 +99,14 @@ std::optional<MpegAudioHeader> ReadMpegAudioHeader(ByteSpan bytes)
     }
     header.frameSize =
         FrameSize(header.version, header.layer, bitrateIndex, header.rateIndex, Bits(word, 9, 1));
+    header.samplesPerSec = static_cast<int32_t>(kSampleRates[RateRow(header.version)][header.rateIndex]);
+    header.channels = Bits(word, 6, 2) == kMono ? 1 : 2;
     return header;
+}
+
+bool SameStream(const MpegAudioHeader& a, const MpegAudioHeader& b)
+{
+    return a.version == b.version && a.layer == b.layer && a.rateIndex == b.rateIndex;
 }
 
 int32_t CMpegAudioLabel::Label(int32_t codec, ByteSpan payload)

@@ -19,16 +19,23 @@ inline constexpr size_t kMpegAudioHeaderSize = 4;
 // Layer II at 384 kbit/s and 32 kHz, padded.
 inline constexpr size_t kMaxMpegAudioFrameSize = 1729;
 
+inline constexpr uint8_t kMpegAudioLayer3 = 3;
+
 struct MpegAudioHeader {
     uint8_t version = 0;  // the field as it stands
     uint8_t layer = 0;    // 1, 2 or 3
     uint8_t rateIndex = 0;
     size_t frameSize = 0;  // the header's bytes included
+    int32_t samplesPerSec = 0;
+    int32_t channels = 0;
 };
 
 // Nothing for bytes that are no header: a reserved version, layer or rate, the forbidden bitrate, a lower
 // rate extension of a layer but III, and the free format, whose frames do not state their size.
 std::optional<MpegAudioHeader> ReadMpegAudioHeader(ByteSpan bytes);
+
+// Whether two headers may belong to one stream: the same version, layer and rate.
+bool SameStream(const MpegAudioHeader& a, const MpegAudioHeader& b);
 
 // Labels one stream of MPEG audio, whose payloads need not begin on a frame: the first header that is
 // confirmed decides, once, whether it is MP3. A header is confirmed by the header of the same version, layer

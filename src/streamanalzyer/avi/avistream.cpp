@@ -1,7 +1,10 @@
 #include "streamanalzyer/avi/avistream.h"
 
+#include <utility>
+
 #include "streamanalzyer/audioformat.h"
 #include "streamanalzyer/avi/avichunk.h"
+#include "streamanalzyer/mpegaudio.h"
 #include "streamanalzyer/riff.h"
 
 namespace Korvane::Tessaro {
@@ -12,6 +15,27 @@ constexpr size_t kMaxChunkSize = kMaxFrameSize - RiffChunkHeader::kSize;
 
 // A pad byte and the next chunk's id.
 constexpr size_t kLookAhead = 5;
+
+// The audio of a stream without its header list is MP3 when its first chunk shows it: a frame that fills the
+// chunk, or one that the header of another follows.
+std::optional<WaveFormat> FindMp3(ByteSpan chunk)
+{
+    const auto header = ReadMpegAudioHeader(chunk);
+    if (!header || header->layer != kMpegAudioLayer3) {
+        return std::nullopt;
+    }
+    const auto next = ReadMpegAudioHeader(Slice(chunk, header->frameSize));
+    if (header->frameSize != chunk.size() && !(next && SameStream(*next, *header))) {
+        return std::nullopt;
+    }
+    // MP3 has no sample size.
+    WaveFormat format;
+    format.tag = kWaveMp3;
+    format.samplesPerSec = header->samplesPerSec;
+    format.channels = static_cast<uint16_t>(header->channels);
+    format.bitsPerSample = 0;
+    return format;
+}
 
 // A record without a frame type takes the loop past bytes that are no frame.
 bool PassOver(TZ_FRAME_INFO& frame, size_t length)
@@ -113,11 +137,12 @@ void CAVIStream::CheckFrame(CLogicData& data, size_t start, TZ_FRAME_INFO& frame
 // The payload is looked at only now that its end is certain: a false size may span many other chunks.
 void CAVIStream::OnFrameParsed(TZ_FRAME_INFO& frame)
 {
+    const ByteSpan payload = Slice(DataOf(frame), RiffChunkHeader::kSize, BodyOf(frame).size());
     if (frame.frameType == TZ_FRAME_VIDEO) {
-        DescribeVideo(Slice(DataOf(frame), RiffChunkHeader::kSize, BodyOf(frame).size()), frame);
+        DescribeVideo(payload, frame);
         Emit(frame);
     } else if (frame.frameType == TZ_FRAME_AUDIO) {
-        DescribeAudio(frame);
+        DescribeAudio(payload, frame);
         Emit(frame);
     }
 }
@@ -145,21 +170,30 @@ void CAVIStream::DescribeVideo(ByteSpan payload, TZ_FRAME_INFO& frame)
         frame.frameRate = video.frameRate;
     }
     m_frameHelper.ApplyKeyFrameInfo(frame);
+    // A stream joined after its header: the pictures before the first key frame have no size yet, but their
+    // codec is known.
+    frame.encodeType = frame.encodeType != TZ_ENCODE_NONE ? frame.encodeType : video.codec;
     frame.frameSeq = m_frameHelper.NextVideoSeq();
 }
 
-void CAVIStream::DescribeAudio(TZ_FRAME_INFO& frame)
+void CAVIStream::DescribeAudio(ByteSpan payload, TZ_FRAME_INFO& frame)
 {
+    if (!m_header.hasStreams && !std::exchange(m_audioJudged, true)) {
+        m_header.audio = FindMp3(payload).value_or(m_header.audio);
+    }
     SetWaveAudioFormat(frame, m_header.audio);
     frame.frameSeq = m_frameHelper.NextAudioSeq();
 }
 
-// Unless the header names MPEG-4 or H.264, the payload may still show itself to be one of them.
+// Unless the header names MPEG-4 or H.264, the payload may still show itself to be one of them; without a
+// header, also Motion JPEG, whose images could hold what looks like a start code.
 void CAVIStream::CreateEsParser(ByteSpan payload)
 {
     int32_t& codec = m_header.video.codec;
     if (codec == TZ_VIDEO_MPEG4 || codec == TZ_VIDEO_H264_ALT) {
         m_esParser = CreateESParser(codec);
+    } else if (!m_header.hasStreams && Avi::IsJpegImage(payload)) {
+        codec = TZ_VIDEO_JPEG;
     } else if ((m_esParser = CreateDetectedESParser(payload))) {
         codec = m_esParser->GetEncodeType() == TZ_VIDEO_MPEG4 ? TZ_VIDEO_MPEG4 : TZ_VIDEO_H264_ALT;
     }

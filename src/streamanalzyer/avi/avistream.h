@@ -29,12 +29,13 @@ private:
     bool ParseHeaders(CLogicData& data, size_t start, TZ_FRAME_INFO& frame);
     bool ParseFrameChunk(CLogicData& data, size_t start, uint32_t size, TZ_FRAME_INFO& frame);
     void DescribeVideo(ByteSpan payload, TZ_FRAME_INFO& frame);
-    void DescribeAudio(TZ_FRAME_INFO& frame);
+    void DescribeAudio(ByteSpan payload, TZ_FRAME_INFO& frame);
     void CreateEsParser(ByteSpan payload);
 
     AviHeader m_header;
     bool m_headersRead = false;  // or missed for good: a frame came first
     bool m_endReached = false;
+    bool m_audioJudged = false;                // without a header list, by its first chunk
     int32_t m_chunkSubType = TZ_SUBTYPE_NONE;  // by the id of the last video chunk
     std::unique_ptr<CESParser> m_esParser;
     CFrameHelper m_frameHelper;

@@ -7,6 +7,7 @@ h264="-c:v libx264 -g 5 -bf 2 -b_strategy 0 -sc_threshold 0 -crf 36"
 
 encode $pictures $(tone 0.1) $h264 -c:a pcm_s16le -ac 2 h264.avi
 encode $pictures $(tone 0.2) -c:v mpeg4 -g 5 -q:v 31 -c:a pcm_mulaw mpeg4.avi
+encode $pictures $(tone 0.4 22050) -c:v mpeg4 -vtag DIVX -bf 2 -g 5 -q:v 31 -c:a libmp3lame -b:a 32k divx.avi
 encode $(video 64x48 0.2) $(tone 0.2) -c:v mjpeg -q:v 31 -c:a pcm_alaw mjpeg.avi
 encode $pictures $(tone 0.4 16000) $h264 -c:a aac -b:a 24k h264.flv
 encode $(video 128x96 0.8) -c:v flv -g 5 -q:v 31 sorenson.flv

@@ -108,6 +108,104 @@ TEST(Avi, NothingFollowsTheIndexOfAPlainFile)
     EXPECT_EQ(host.RemainSize(), 0u);
 }
 
+TEST(Avi, JoinedAfterItsHeaderIsReadAsAviAtAnyBlockSize)
+{
+    // The chunks show the format and the frames their codecs: MPEG-4 and H.264 by their start codes, Motion
+    // JPEG by its images, MP3 by its frame headers. Other audio is described as that of an unknown codec.
+    const struct {
+        const char* name;
+        Values audio;  // codec, rate, channels, bits
+    } cases[] = {
+        {"muxed/divx.avi", {TZ_AUDIO_MP3, 22050, 1, 0}},
+        {"muxed/h264.avi", {TZ_AUDIO_PCM16, 8000, 1, 16}},
+        {"muxed/mjpeg.avi", {TZ_AUDIO_PCM16, 8000, 1, 16}},
+    };
+    for (const auto& [name, audio] : cases) {
+        const Bytes file = ReadData(name);
+        const FileHost whole(DataPath(name));
+        ASSERT_FALSE(whole.positions.empty()) << name;
+        // At a chunk, within the id of one, and within its payload.
+        const int64_t first = whole.positions[0].frameOffset;
+        for (const int64_t cut : {first, first + 3, first + 100}) {
+            Frames behind;
+            for (size_t n = 0; n < whole.frames.size(); ++n) {
+                if (whole.positions[n].frameOffset >= cut) {
+                    behind.push_back(whole.frames[n]);
+                }
+            }
+            const auto joined = std::span(file).subspan(static_cast<size_t>(cut));
+            for (const size_t blockSize : {1, 188, 1400, 65536}) {
+                SCOPED_TRACE(testing::Message() << name << " from " << cut << " in blocks of " << blockSize);
+                StreamHost host;
+                const Frames frames = host.Feed(joined, blockSize);
+                EXPECT_EQ(host.StreamType(), TZ_STREAM_AVI);
+                ASSERT_EQ(frames.size(), behind.size());
+                for (size_t n = 0; n < frames.size(); ++n) {
+                    const TZ_FRAME_INFO& info = frames[n].info;
+                    const TZ_FRAME_INFO& expected = behind[n].info;
+                    EXPECT_EQ(frames[n].data, behind[n].data) << n;
+                    if (info.frameType == TZ_FRAME_AUDIO) {
+                        EXPECT_EQ(
+                            (Values{info.encodeType, info.samplesPerSec, info.channels, info.bitsPerSample}),
+                            audio);
+                    } else {
+                        EXPECT_EQ((Values{info.frameType, info.encodeType, info.frameSubType, info.valid}),
+                                  (Values{expected.frameType, expected.encodeType, expected.frameSubType, 0}))
+                            << n;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// An MPEG audio frame header and the rest of its frame.
+Bytes Mp3Frame(std::string_view header, size_t size)
+{
+    return Join({FromHex(header), Filler(size - 4)});
+}
+
+TEST(Avi, TellsMp3WithoutAHeaderListByItsFirstChunk)
+{
+    const Values unknown = {TZ_AUDIO_PCM16, 8000, 1, 16};
+    const struct {
+        std::vector<Bytes> chunks;
+        Values codecRateChannelsBits;
+    } cases[] = {
+        // MPEG-1 at 128 kbit/s and 44100 Hz, mono: 417 bytes, or 418 with the padding slot.
+        {{Mp3Frame("FF FB 90 C4", 417)}, {TZ_AUDIO_MP3, 44100, 1, 0}},
+        {{Mp3Frame("FF FB 92 C4", 418), Filler(50)}, {TZ_AUDIO_MP3, 44100, 1, 0}},
+        // MPEG-2 at 32 kbit/s and 22050 Hz, and MPEG 2.5 at 8 kbit/s and 8000 Hz, in two frames a chunk.
+        {{Join({Mp3Frame("FF F3 40 44", 104), Mp3Frame("FF F3 40 44", 104)})}, {TZ_AUDIO_MP3, 22050, 2, 0}},
+        {{Join({Mp3Frame("FF E3 18 C4", 72), Mp3Frame("FF E3 18 C4", 72)})}, {TZ_AUDIO_MP3, 8000, 1, 0}},
+        // Neither filled nor followed by another frame.
+        {{Mp3Frame("FF FB 90 C4", 416)}, unknown},
+        {{Join({Mp3Frame("FF FB 90 C4", 417), Filler(4)})}, unknown},
+        // A reserved version, the free and the forbidden bit rate, a reserved sample rate, and layer II.
+        {{Mp3Frame("FF EB 90 C4", 417)}, unknown},
+        {{Mp3Frame("FF FB 00 C4", 417)}, unknown},
+        {{Mp3Frame("FF FB F0 C4", 417)}, unknown},
+        {{Mp3Frame("FF FB 9C C4", 417)}, unknown},
+        {{Mp3Frame("FF FD 90 C4", 417)}, unknown},
+        // Only the first chunk counts.
+        {{Filler(50), Mp3Frame("FF FB 90 C4", 417)}, unknown},
+    };
+    for (const auto& [chunks, expected] : cases) {
+        SCOPED_TRACE(testing::PrintToString(chunks[0]).substr(0, 40));
+        ByteWriter stream;
+        for (const Bytes& chunk : chunks) {
+            stream.Add(RiffChunk("01wb", chunk));
+        }
+        const Frames frames = Parse({stream.Take()});
+        ASSERT_EQ(frames.size(), chunks.size());
+        for (const Frame& frame : frames) {
+            const TZ_FRAME_INFO& info = frame.info;
+            EXPECT_EQ((Values{info.encodeType, info.samplesPerSec, info.channels, info.bitsPerSample}),
+                      expected);
+        }
+    }
+}
+
 TEST(Avi, ClearingTheBufferEndsTheSkippingOfAnIndex)
 {
     StreamHost host(TZ_STREAM_AVI);
