@@ -116,6 +116,9 @@ TEST(Detector, TellsSignaturesFromNearMisses)
         {StartCodes("40 42 44"), TZ_STREAM_H265},
         {StartCodes("40 42 4E 44"), TZ_STREAM_UNKNOWN},
         {StartCodes("B3 B8 00 B5 B3 B8 00 B5 B3 B8 00 B5 00 01"), TZ_STREAM_MPEG2},
+        // MPEG-1 pictures joined after their sequence header: each is followed by its first slice, and 07 08
+        // are slices, not parameter sets.
+        {StartCodes("00 01 02 03 04 05 06 07 08 09  00 01 02 03 04 05 06 07 08 09"), TZ_STREAM_UNKNOWN},
         {StartCodes("5C 60 48 44 44 44 44"), TZ_STREAM_SVAC},
         {StartCodes("DC E0 C8 C4 C4 C4 C4"), TZ_STREAM_UNKNOWN},
         // The numbered slices of MPEG-2 pictures run through 07 08 and 40 41 42 as well.
