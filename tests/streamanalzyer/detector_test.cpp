@@ -100,7 +100,9 @@ TEST(Detector, TellsSignaturesFromNearMisses)
         {Join({pack, FromHex("00 00 01 BC 00 08"), FromText("KVES")}), TZ_STREAM_PS},
         {Join({pack, FromHex("00 00 01 E0 00 20 80 00 00  00 00 01 B3")}), TZ_STREAM_VOB},
         {Join({pack, FromHex("00 00 01 E0 00 03 80 00 00  00 00 01 B3")}), TZ_STREAM_UNKNOWN},
-        {Join({pack, Pes(kVideoId, h264)}), TZ_STREAM_PS},
+        {Join({pack, Pes(kVideoId, H264Clip().front().bytes)}), TZ_STREAM_PS},
+        {Join({pack, Pes(kVideoId, h264)}), TZ_STREAM_UNKNOWN},  // no profile, no parameter set
+        {Join({pack, Pes(kVideoId, FromHex("00 00 01 27 12 70 10 02 00 40 26 70"))}), TZ_STREAM_UNKNOWN},
         {Join({pack, Pes(kVideoId, FromHex("00 00 00 01 09 F0  00 00 01 41 9A"))}), TZ_STREAM_PS},
         {Join({pack, Pes(kVideoId, FromHex("00 00 01 07 9A  00 00 01 08 9A"))}), TZ_STREAM_UNKNOWN},
         // The size of an AVI chunk leads to the next. Chunks of "00dc" alone are also the frames of Lvff,

@@ -11,11 +11,21 @@
 namespace Korvane::Tessaro {
 namespace {
 
-// A sequence parameter set is sent with a nal_ref_idc above 0.
-bool IsSpsHeader(uint8_t header)
+// The profile_idc values of ISO/IEC 14496-10 (Annex A and the scalable, multiview and depth annexes).
+constexpr uint8_t kH264Profiles[] = {44,  66,  77,  83,  86,  88,  100, 110, 118,
+                                     122, 128, 134, 135, 138, 139, 144, 244};
+
+// A sequence parameter set is sent with a nal_ref_idc above 0. Its header byte is also one of MPEG-2's
+// numbered slices (0x27, 0x47 and 0x67 in a tall picture), so the set must also name a profile, keep the
+// reserved bits of its constraint flags 0, and parse.
+bool IsSequenceParameterSet(ByteSpan nal)
 {
     constexpr uint8_t kForbiddenBit = 0x80;
-    return H264::TypeOf(header) == H264::kSps && header != H264::kSps && header < kForbiddenBit;
+    constexpr unsigned kReservedBits = 2;
+    const ByteSpan head = Slice(nal, 0, 3);
+    return head.size() == 3 && H264::TypeOf(head[0]) == H264::kSps && head[0] != H264::kSps &&
+           head[0] < kForbiddenBit && std::ranges::count(kH264Profiles, head[1]) != 0 &&
+           Bits(head[2], 0, kReservedBits) == 0 && H264::ReadSps(nal).has_value();
 }
 
 }  // namespace
@@ -27,13 +37,13 @@ bool IsSpsHeader(uint8_t header)
 ESCodec CodecOfPayload(ByteSpan payload)
 {
     const size_t at = FindStartCode(payload);
-    const ByteSpan unit = at <= 1 ? Slice(payload, at + kPrefixSize, 2) : ByteSpan();
-    bool mayBeH264 = unit.size() == 2 && (at == 0 || payload[0] == 0);
+    const ByteSpan unit = at <= 1 ? Slice(payload, at + kPrefixSize) : ByteSpan();
+    bool mayBeH264 = unit.size() >= 2 && (at == 0 || payload[0] == 0);
     if (mayBeH264) {
         // A delimiter holds one byte, whose rbsp stop bit follows the picture type.
         constexpr uint8_t kDelimiterTail = 0x10;
         const bool isDelimiter = unit[0] == H264::kDelimiter && Bits(unit[1], 0, 5) == kDelimiterTail;
-        if (IsSpsHeader(unit[0]) || isDelimiter) {
+        if (IsSequenceParameterSet(unit) || isDelimiter) {
             return ESCodec::kH264;
         }
         mayBeH264 = unit[0] == H264::kSei;
@@ -42,7 +52,7 @@ ESCodec CodecOfPayload(ByteSpan payload)
         if (next[0] == Mpeg4::kSequence || next[0] == Mpeg4::kVop) {
             return ESCodec::kMpeg4;
         }
-        if (mayBeH264 && IsSpsHeader(next[0])) {
+        if (mayBeH264 && IsSequenceParameterSet(next)) {
             return ESCodec::kH264;
         }
     }

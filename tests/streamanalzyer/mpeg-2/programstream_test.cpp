@@ -328,8 +328,8 @@ TEST(ProgramStream, TakesH264JoinedLateFromItsParameterSetsNotFromASlice)
 }
 
 // Without a map, H.264 is named by the start code that begins a payload. A slice of MPEG-2 video may look
-// like a sequence parameter set, but not like one sent with nal_ref_idc 0; a start code after a stray byte
-// does not begin the payload.
+// like a sequence parameter set, but not like one sent with nal_ref_idc 0, nor like one that names a profile
+// and parses; a start code after a stray byte does not begin the payload.
 TEST(ProgramStream, NamesH264ByTheStartCodeThatBeginsAPayload)
 {
     const Clip clip = H264Clip();
@@ -345,6 +345,8 @@ TEST(ProgramStream, NamesH264ByTheStartCodeThatBeginsAPayload)
         {"nal_ref_idc 0", unreferenced, false},
         {"stray byte", Join({FromHex("FF"), sequence}), false},
         {"stray byte after a zero", Join({FromHex("00 FF"), sequence}), false},
+        // The 40th row of a 1080-line MPEG-2 picture, as FFmpeg wrote it.
+        {"MPEG-2 slice 0x27", FromHex("00 00 01 27 12 70 10 02 00 40 26 70 00 00 01 28 12 70"), false},
     };
     for (const auto& [name, first, named] : cases) {
         // P pictures follow: when the first payload names nothing, the next I picture does.
