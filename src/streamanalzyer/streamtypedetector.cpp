@@ -524,7 +524,7 @@ int32_t CStreamTypeDetector::ProbeSignature(CLogicData& data, uint32_t word, siz
     return TZ_STREAM_UNKNOWN;
 }
 
-bool CStreamTypeDetector::IsWhole(const CLogicData& data, size_t position, uint64_t size)
+bool CStreamTypeDetector::IsWhole(const CLogicData& data, size_t position, size_t size)
 {
     if (data.IsValidRange(position, size)) {
         return true;
@@ -573,7 +573,7 @@ int32_t CStreamTypeDetector::ProbeAviChunk(CLogicData& data, uint32_t id, size_t
     if (size > kMaxUnrecognised) {
         return TZ_STREAM_UNKNOWN;  // could not be awaited
     }
-    const uint64_t next = position + uint64_t{RiffChunkHeader::kSize} + size;
+    const size_t next = position + RiffChunkHeader::kSize + size;
     if (!IsWhole(data, position, next + 1 + sizeof(id) - position)) {
         return TZ_STREAM_UNKNOWN;
     }

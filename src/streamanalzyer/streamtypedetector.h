@@ -58,7 +58,7 @@ private:
 
     // Whether the packet or chunk at `position` is all there. If not, the scan stops before it until it is,
     // unless the file ends first.
-    bool IsWhole(const CLogicData& data, size_t position, uint64_t size);
+    bool IsWhole(const CLogicData& data, size_t position, size_t size);
 
     // Counts a sighting; true from the `needed`th on.
     bool Seen(Counter counter, uint32_t needed) { return ++m_sightings[counter] >= needed; }
