@@ -127,6 +127,44 @@ void AdvanceClock(DATE_TIME_INFO& clock, uint32_t milliseconds)
     }
 }
 
+std::optional<int64_t> CalendarMilliseconds(const DATE_TIME_INFO& date)
+{
+    using namespace std::chrono;
+    constexpr int32_t kYearLimit = 30000;
+    const auto within = [](int32_t value, int32_t low, int32_t high) {
+        return value >= low && value <= high;
+    };
+    if (!within(date.year, -kYearLimit, kYearLimit) || !within(date.month, 1, 12) ||
+        !within(date.day, 1, 31) || !within(date.hour, 0, 23) || !within(date.minute, 0, 59) ||
+        !within(date.second, 0, 59) || !within(date.millisecond, 0, 999)) {
+        return std::nullopt;
+    }
+    const year_month_day day{year(date.year), month(static_cast<unsigned>(date.month)),
+                             std::chrono::day(static_cast<unsigned>(date.day))};
+    if (!day.ok()) {
+        return std::nullopt;
+    }
+    const auto time = sys_days(day) + hours(date.hour) + minutes(date.minute) + seconds(date.second) +
+                      milliseconds(date.millisecond);
+    return duration_cast<milliseconds>(time.time_since_epoch()).count();
+}
+
+DATE_TIME_INFO CalendarDate(int64_t milliseconds)
+{
+    using namespace std::chrono;
+    const sys_time<std::chrono::milliseconds> time{std::chrono::milliseconds(milliseconds)};
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss clock{time - day};
+    return {static_cast<int32_t>(date.year()),
+            static_cast<int32_t>(static_cast<unsigned>(date.month())),
+            static_cast<int32_t>(static_cast<unsigned>(date.day())),
+            static_cast<int32_t>(clock.hours().count()),
+            static_cast<int32_t>(clock.minutes().count()),
+            static_cast<int32_t>(clock.seconds().count()),
+            static_cast<int32_t>(clock.subseconds().count())};
+}
+
 DATE_TIME_INFO DateOf(const TZ_FRAME_INFO& frame)
 {
     return {frame.year, frame.month, frame.day, frame.hour, frame.minute, frame.second, frame.millisecond};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "tessaro/tessaro.h"
 
@@ -32,6 +33,11 @@ DATE_TIME_INFO Mp4TimeToDateTime(int64_t seconds);
 // Runs a clock on. A unit carries only when the one below it did, and a day beyond the end of its month
 // becomes the first of the next.
 void AdvanceClock(DATE_TIME_INFO& clock, uint32_t milliseconds);
+
+// A date of the calendar as milliseconds since 1970-01-01, and back. Nothing for fields that name no day and
+// time of the years -30000 to 30000.
+std::optional<int64_t> CalendarMilliseconds(const DATE_TIME_INFO& date);
+DATE_TIME_INFO CalendarDate(int64_t milliseconds);
 
 DATE_TIME_INFO DateOf(const TZ_FRAME_INFO& frame);
 void SetDate(TZ_FRAME_INFO& frame, const DATE_TIME_INFO& date);

@@ -1,20 +1,10 @@
 #include "fileanalzyer/indextable.h"
 
-#include "base/codetable.h"
+#include <bit>
+#include <chrono>
 
 namespace Korvane::Tessaro {
 namespace {
-
-constexpr CodePair kPictureFilters[] = {
-    {TZ_SUBTYPE_I, TZ_FILTER_VIDEO_I}, {TZ_SUBTYPE_P, TZ_FILTER_VIDEO_P}, {TZ_SUBTYPE_B, TZ_FILTER_VIDEO_B}};
-constexpr CodePair kOtherFilters[] = {{TZ_FRAME_AUDIO, TZ_FILTER_AUDIO}, {TZ_FRAME_DATA, TZ_FILTER_DATA}};
-
-bool Matches(int32_t filter, const TZ_FRAME_INFO& frame)
-{
-    const int32_t bit = frame.frameType == TZ_FRAME_VIDEO ? MapCode(kPictureFilters, frame.frameSubType)
-                                                          : MapCode(kOtherFilters, frame.frameType);
-    return filter == TZ_FILTER_ALL || (filter & bit) != 0;
-}
 
 // A Matroska block may lace several frames, and its analyzer gives the empty AAC frame of a lace its header:
 // the frames of a lace that begin at one offset are all kept, and the offset finds the first that has bytes.
@@ -25,23 +15,45 @@ bool SharesOffsetsByLacing(const TZ_FRAME_INFO& frame)
 
 }  // namespace
 
+// The offsets come from the file: a seed that the file cannot know keeps them from piling up in one place.
+CIndexTable::CIndexTable()
+    : m_seed(MixBits(reinterpret_cast<uintptr_t>(this) +
+                     static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())))
+{
+}
+
+uint64_t CIndexTable::HashOfOffset(int64_t frameOffset) const
+{
+    return MixBits(static_cast<uint64_t>(frameOffset) ^ m_seed);
+}
+
+uint32_t CIndexTable::FindHolder(int64_t frameOffset) const
+{
+    return m_offsets.Find(HashOfOffset(frameOffset),
+                          [&](uint32_t n) { return m_records.FrameOffsetAt(n) == frameOffset; });
+}
+
 bool CIndexTable::Add(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& frame)
 {
     const CTZAutoMutexLock lock(m_lock);
-    const auto held = m_offsetMap.find(position.frameOffset);
+    const uint32_t holder = FindHolder(position.frameOffset);
     // An empty frame shares its offset with the next one, and must not hide it.
-    const bool takesOffset = held == m_offsetMap.end() || m_records[held->second].frame.frameDataLen == 0;
+    const bool takesOffset = holder == CHashSlots::kNone || m_records.DataLengthAt(holder) == 0;
     if (!takesOffset && !SharesOffsetsByLacing(frame)) {
         return false;
     }
-    m_records.push_back({position.bodyOffset, position.frameOffset, frame});
-    try {
-        if (takesOffset) {
-            m_offsetMap.insert_or_assign(position.frameOffset, m_records.size() - 1);
-        }
-    } catch (...) {
-        m_records.pop_back();
-        throw;
+    if (holder == CHashSlots::kNone) {
+        m_offsets.ReserveOneMore([this](uint32_t n) { return HashOfOffset(m_records.FrameOffsetAt(n)); });
+    }
+    m_records.Append(position, frame);
+    const auto n = static_cast<uint32_t>(m_records.Size() - 1);
+    if (holder == CHashSlots::kNone) {
+        m_offsets.Insert(HashOfOffset(position.frameOffset), n);
+    } else if (takesOffset) {
+        m_offsets.Replace(HashOfOffset(position.frameOffset), holder, n);
+    }
+    if (const int32_t bit = CIndexRecords::FilterBitOf(frame); bit != 0) {
+        ++m_counts[static_cast<size_t>(std::countr_zero(static_cast<uint32_t>(bit)))];
     }
     return true;
 }
@@ -49,48 +61,64 @@ bool CIndexTable::Add(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& frame
 void CIndexTable::Clear()
 {
     const CTZAutoMutexLock lock(m_lock);
-    m_records.clear();
-    m_offsetMap.clear();
+    m_records.Clear();
+    m_offsets.Clear();
+    m_counts = {};
 }
 
 size_t CIndexTable::Size() const
 {
     const CTZAutoMutexLock lock(m_lock);
-    return m_records.size();
+    return m_records.Size();
 }
 
 std::optional<FILE_INDEX_INFO> CIndexTable::At(size_t n) const
 {
     const CTZAutoMutexLock lock(m_lock);
-    if (n >= m_records.size()) {
+    if (n >= m_records.Size()) {
         return std::nullopt;
     }
-    return FILE_INDEX_INFO{m_records[n].Position(), m_records[n].frame};
+    return m_records.At(n);
 }
 
 std::optional<FILE_INDEX_INFO> CIndexTable::Find(int64_t frameOffset) const
 {
     const CTZAutoMutexLock lock(m_lock);
-    const auto entry = m_offsetMap.find(frameOffset);
-    return entry == m_offsetMap.end() ? std::nullopt : At(entry->second);
+    const uint32_t n = FindHolder(frameOffset);
+    return n == CHashSlots::kNone ? std::nullopt : std::optional(m_records.At(n));
+}
+
+// A record matches one filter bit at most, so the counts of the bits add up.
+size_t CIndexTable::Count(int32_t filter) const
+{
+    if (filter == TZ_FILTER_ALL) {
+        return m_records.Size();
+    }
+    size_t count = 0;
+    for (size_t bit = 0; bit < kFilterBits; ++bit) {
+        count += (static_cast<uint32_t>(filter) >> bit & 1) != 0 ? m_counts[bit] : 0;
+    }
+    return count;
 }
 
 size_t CIndexTable::Select(int32_t filter, size_t max, FRAME_POS_INFO* positions, TZ_FRAME_INFO* frames) const
 {
     const CTZAutoMutexLock lock(m_lock);
-    if (filter == TZ_FILTER_ALL && !positions && !frames) {
-        return std::min(max, m_records.size());
+    const size_t wanted = std::min(max, Count(filter));
+    if (!positions && !frames) {
+        return wanted;
     }
     size_t count = 0;
-    for (auto record = m_records.begin(); record != m_records.end() && count < max; ++record) {
-        if (!Matches(filter, record->frame)) {
+    for (size_t n = 0; n < m_records.Size() && count < wanted; ++n) {
+        if (filter != TZ_FILTER_ALL && (filter & m_records.FilterBitAt(n)) == 0) {
             continue;
         }
+        const FILE_INDEX_INFO record = m_records.At(n);
         if (positions) {
-            positions[count] = record->Position();
+            positions[count] = record.position;
         }
         if (frames) {
-            frames[count] = record->frame;
+            frames[count] = record.frame;
         }
         ++count;
     }

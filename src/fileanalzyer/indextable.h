@@ -1,17 +1,20 @@
 #pragma once
 
-#include <deque>
-#include <map>
+#include <array>
 #include <optional>
 
 #include "base/frameinfo.h"
 #include "base/thread.h"
+#include "fileanalzyer/indextablerecords.h"
+#include "fileanalzyer/indextableslots.h"
 
 namespace Korvane::Tessaro {
 
 // A file's index records in the order they were reported. Any thread may use it.
 class CIndexTable {
 public:
+    CIndexTable();
+
     // False, and nothing kept, when a frame with bytes holds the offset already: an offset stands for one
     // frame, which a re-read gives back. A failed allocation throws and changes nothing.
     bool Add(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& frame);
@@ -24,21 +27,21 @@ public:
     std::optional<FILE_INDEX_INFO> Find(int64_t frameOffset) const;
 
     // Copies the first `max` records that match a TZ_FRAME_FILTER to the arrays that are not null, and counts
-    // them.
+    // them. Without arrays it only counts, in constant time.
     size_t Select(int32_t filter, size_t max, FRAME_POS_INFO* positions, TZ_FRAME_INFO* frames) const;
 
 private:
-    struct Record {
-        FRAME_POS_INFO Position() const { return {bodyOffset, frameOffset}; }
+    static constexpr size_t kFilterBits = 5;  // TZ_FILTER_VIDEO_I to TZ_FILTER_DATA
 
-        int64_t bodyOffset;
-        int64_t frameOffset;
-        TZ_FRAME_INFO frame;
-    };
+    uint64_t HashOfOffset(int64_t frameOffset) const;
+    uint32_t FindHolder(int64_t frameOffset) const;
+    size_t Count(int32_t filter) const;
 
     mutable CTZMutex m_lock;
-    std::deque<Record> m_records;  // grows without moving what it holds
-    std::map<int64_t, size_t> m_offsetMap;
+    CIndexRecords m_records;
+    CHashSlots m_offsets;  // the record that each frame offset finds
+    uint64_t m_seed;
+    std::array<size_t, kFilterBits> m_counts{};  // of the records that match each filter bit
 };
 
 }  // namespace Korvane::Tessaro
