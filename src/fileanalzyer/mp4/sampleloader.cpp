@@ -73,14 +73,26 @@ bool CSampleLoader::MeasureFrame(CFileReader& file, const CTrackBox& track, int6
     return !file.Failed();
 }
 
+// Sound without a header is handed out where it lies in the run read ahead.
 bool CSampleLoader::LoadAudio(CFileReader& file, const CTrackBox& track, int64_t offset, TZ_FRAME_INFO& frame)
 {
     const size_t size = track.GetFrameSize(frame);
+    const auto config = ReadAacConfig(track.GetCodecHeader());
+    const MutableByteSpan sample = m_readsAhead ? ReadAhead(file, offset, size) : MutableByteSpan();
+    if (m_readsAhead && sample.size() != size) {
+        return false;
+    }
+    if (m_readsAhead && !config) {
+        SetBytes(frame, sample);
+        return true;
+    }
     m_audio.Clear();
-    if (const auto config = ReadAacConfig(track.GetCodecHeader())) {
+    if (config) {
         m_audio.Append(MakeLowComplexityAdtsHeader(*config, size));
     }
-    if (!file.Read(offset, m_audio.Extend(size))) {
+    if (m_readsAhead) {
+        m_audio.Append(sample);
+    } else if (!file.Read(offset, m_audio.Extend(size))) {
         return false;
     }
     SetBytes(frame, m_audio.View());

@@ -9,8 +9,8 @@ namespace Korvane::Tessaro {
 // Makes frames of a movie's samples: start codes in place of NAL lengths, the codec header before a key
 // frame, an ADTS header before AAC. A sample is read straight to its place behind the prefix.
 //
-// A loader that reads ahead, for a pass in file order, reads the pictures that follow a picture with it: a
-// chunk holds its samples one after another. Pictures without a prefix are then handed out where they lie,
+// A loader that reads ahead, for a pass in file order, reads the samples that follow a sample with it: a
+// chunk holds its samples one after another. Samples without a prefix are then handed out where they lie,
 // and the others copied behind it.
 class CSampleLoader {
 public:
@@ -32,7 +32,7 @@ private:
     bool LoadAudio(CFileReader& file, const CTrackBox& track, int64_t offset, TZ_FRAME_INFO& frame);
     bool LoadVideo(CFileReader& file, const CTrackBox& track, int64_t offset, TZ_FRAME_INFO& frame);
     void ParsePicture(ByteSpan codecHeader, ByteSpan sample, TZ_FRAME_INFO& frame);
-    // The picture's bytes as they are in the file, in the run read ahead; empty when they cannot be read.
+    // The sample's bytes as they are in the file, in the run read ahead; empty when they cannot be read.
     MutableByteSpan ReadAhead(CFileReader& file, int64_t offset, size_t size);
 
     CDynamicBuffer m_audio;

@@ -45,13 +45,15 @@ uint64_t CSttsBox::GetTotalSamples() const
     return total;
 }
 
-uint64_t CSttsBox::Advance(Cursor& cursor, uint32_t count) const
+template <typename Sum>
+Sum CSttsBox::Advance(Cursor& cursor, uint32_t count) const
 {
-    uint64_t duration = 0;
+    using Delta = std::conditional_t<std::is_signed_v<Sum>, int32_t, uint32_t>;
+    Sum duration = 0;
     while (count > 0 && cursor.entry < m_lsEntry.size()) {
         const Entry& entry = m_lsEntry[cursor.entry];
         const uint32_t taken = std::min(count, entry.count - cursor.samplesDone);
-        duration += uint64_t{taken} * entry.delta;
+        duration += Sum{taken} * static_cast<Delta>(entry.delta);
         count -= taken;
         cursor.samplesDone += taken;
         if (cursor.samplesDone == entry.count) {
@@ -60,6 +62,9 @@ uint64_t CSttsBox::Advance(Cursor& cursor, uint32_t count) const
     }
     return duration;
 }
+
+template int64_t CSttsBox::Advance<int64_t>(Cursor& cursor, uint32_t count) const;
+template uint64_t CSttsBox::Advance<uint64_t>(Cursor& cursor, uint32_t count) const;
 
 CStssBox::CStssBox(ByteSpan box) : m_lsEntry(ReadEntries(box, kCountOffset, kWord, ReadWord)) {}
 

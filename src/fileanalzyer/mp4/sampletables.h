@@ -22,14 +22,16 @@ public:
 
     uint64_t GetTotalSamples() const;
 
-    // The duration of the next sample; 0 past the last.
-    uint32_t Next() { return static_cast<uint32_t>(Advance(m_cursor, 1)); }
+    // The time that the next `count` samples take, as far as there are any, and the cursor moves past them.
+    // Each duration counts as a signed number, for the writers that let time step back. A step takes an
+    // entry, however many samples it has.
+    int64_t Next(uint32_t count) { return Advance<int64_t>(m_cursor, count); }
 
-    // That of the next `count` samples, as far as there are any. The cursor stays.
+    // That of the next `count` samples, each duration unsigned. The cursor stays.
     uint64_t GetDuration(uint32_t count) const
     {
         Cursor cursor = m_cursor;
-        return Advance(cursor, count);
+        return Advance<uint64_t>(cursor, count);
     }
 
 private:
@@ -43,7 +45,8 @@ private:
         uint32_t samplesDone = 0;
     };
 
-    uint64_t Advance(Cursor& cursor, uint32_t count) const;
+    template <typename Sum>
+    Sum Advance(Cursor& cursor, uint32_t count) const;
 
     std::vector<Entry> m_lsEntry;
     Cursor m_cursor;

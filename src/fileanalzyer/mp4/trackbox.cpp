@@ -203,10 +203,7 @@ bool CTrackBox::GetNextFrame(FILE_INDEX_INFO& record)
         frame.frameDataLen = static_cast<int32_t>(count * size);
         frame.frameBodyLen = frame.frameDataLen;
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        // Signed, for the writers that let time step back.
-        m_decodeTime += static_cast<int32_t>(m_stts->Next());
-    }
+    m_decodeTime += m_stts->Next(count);
     m_sampleNo += count;
     return true;
 }

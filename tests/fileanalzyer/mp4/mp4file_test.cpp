@@ -289,6 +289,22 @@ TEST(Mp4File, TheSummaryCountsTheFramesThatThePassGives)
     }
 }
 
+// The walk steps over an entry of the time table at once, however many samples it counts.
+TEST(Mp4File, GroupedSamplesTakeTheTimesOfEveryEntryTheySpan)
+{
+    Mp4Track sound = Track(3000, "soun");
+    sound.timescale = 8000;
+    sound.times = {{150, 1}, {50, UINT32_MAX}, {2800, 2}};  // the second steps back a sample each
+    sound.fixedSize = 2;
+    sound.chunkRuns = {{{1, 100}, {3, 2700}}};
+    sound.chunkOffsets = {{100, 400, 2000}};
+    const Indexed file(Join({Mp4Box("mdat", Filler(8000)), Mp4MovieBox({sound})}));
+
+    // Decode times of 0, 100, 150 - 50, 100 + 2 x 1024 and 100 + 2 x 2048 samples.
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::timeStamp), Numbers({0, 12, 12, 268, 524}));
+    EXPECT_EQ(file.Field(&TZ_FRAME_INFO::frameSeq), Numbers({1, 101, 201, 1225, 2249}));
+}
+
 TEST(Mp4File, SummarisesAndDatesTheMovieInEitherVersion)
 {
     const Bytes bytes = ReadData("mp4/h264.mp4");
