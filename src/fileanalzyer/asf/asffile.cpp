@@ -1,5 +1,6 @@
 #include "fileanalzyer/asf/asffile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -146,7 +147,7 @@ void CASFFile::EmitMediaObject()
         const CTZAutoMutexLock lock(m_frameLock);
         m_inserter.Remember(offset, stored, object.keyFrame);
         picture = m_inserter.Insert(offset, stored, object.keyFrame, m_indexCopies);
-        m_mediaObjects.emplace(offset, object);
+        Store(object);
     }
     SetBytes(frame, picture);
     SetFrameRate(frame);
@@ -210,18 +211,60 @@ bool CASFFile::Unwrap(int32_t nestedFormat, TZ_FRAME_INFO& frame)
     return accepted && !onlyPsHeaders;
 }
 
+// Under the frame lock. Payloads come in file order, so the frame offset of an object lies beyond those
+// before it. A failed allocation throws and keeps nothing.
+void CASFFile::Store(const MediaObject& object)
+{
+    const int64_t offset = object.payloads.front().nPayloadPos;
+    if (!m_storedObjects.empty() && offset <= m_storedObjects.back().offset) {
+        return;
+    }
+    const auto makeRoom = [](auto& stored, size_t count) {
+        if (stored.capacity() - stored.size() < count) {
+            stored.reserve(std::max(stored.size() + count, 2 * stored.capacity()));
+        }
+    };
+    makeRoom(m_laterPayloads, object.payloads.size() - 1);
+    makeRoom(m_storedObjects, 1);
+    const bool nestingKnown = object.nestedFormat != TZ_STREAM_UNKNOWN;
+    if (nestingKnown) {
+        m_storedNesting = object.nestedFormat;
+    }
+    m_storedObjects.push_back({offset, object.payloads.front().nPayloadLen & StoredObject::kLengthMask,
+                               object.keyFrame, nestingKnown, static_cast<uint32_t>(m_laterPayloads.size())});
+    for (size_t n = 1; n < object.payloads.size(); ++n) {
+        m_laterPayloads.push_back({object.payloads[n].nPayloadPos, object.payloads[n].nPayloadLen});
+    }
+}
+
+// What a re-read needs: the payloads' places and lengths, and how the frame was made.
+std::optional<CASFFile::MediaObject> CASFFile::StoredAt(int64_t offset) const
+{
+    const CTZAutoMutexLock lock(m_frameLock);
+    const auto found = std::ranges::lower_bound(m_storedObjects, offset, {}, &StoredObject::offset);
+    if (found == m_storedObjects.end() || found->offset != offset) {
+        return std::nullopt;
+    }
+    MediaObject object;
+    object.keyFrame = found->keyFrame != 0;
+    object.nestedFormat = found->nestingKnown != 0 ? m_storedNesting : TZ_STREAM_UNKNOWN;
+    const size_t end = found + 1 == m_storedObjects.end() ? m_laterPayloads.size() : found[1].laterPayloads;
+    object.payloads.resize(1 + end - found->laterPayloads);
+    object.payloads.front().nPayloadPos = offset;
+    object.payloads.front().nPayloadLen = found->firstLength;
+    for (size_t n = found->laterPayloads; n < end; ++n) {
+        object.payloads[1 + n - found->laterPayloads].nPayloadPos = m_laterPayloads[n].position;
+        object.payloads[1 + n - found->laterPayloads].nPayloadLen = m_laterPayloads[n].length;
+    }
+    return object;
+}
+
 Result CASFFile::GetFrameByIndex(const FRAME_POS_INFO& position, TZ_FRAME_INFO& frame)
 {
     RereadCopies().Clear();
     const int32_t indexedBodyLength = frame.frameBodyLen;
     ClearPointers(frame);
-    std::optional<MediaObject> object;
-    {
-        const CTZAutoMutexLock lock(m_frameLock);
-        if (const auto found = m_mediaObjects.find(position.frameOffset); found != m_mediaObjects.end()) {
-            object = found->second;
-        }
-    }
+    const std::optional<MediaObject> object = StoredAt(position.frameOffset);
     if (!object) {
         // An audio payload, or a record without bytes.
         if (frame.frameDataLen <= 0) {

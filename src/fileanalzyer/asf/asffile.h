@@ -6,7 +6,6 @@
 // frames.
 #pragma once
 
-#include <map>
 #include <optional>
 
 #include "base/thread.h"
@@ -30,6 +29,23 @@ private:
         int32_t nestedFormat = TZ_STREAM_UNKNOWN;
     };
 
+    // Where the payloads of a frame that joins them lie. Every frame of a file may have one, so it is small:
+    // its first payload lies at the frame offset, and the others are kept apart.
+    struct StoredObject {
+        static constexpr uint32_t kLengthMask = 0x3FFF'FFFF;  // far above the largest frame
+
+        int64_t offset;
+        uint32_t firstLength : 30;
+        uint32_t keyFrame : 1;
+        uint32_t nestingKnown : 1;  // its frames are nested as m_storedNesting says, else not known yet
+        uint32_t laterPayloads;     // where its other payloads begin; they end where the next object's begin
+    };
+
+    struct StoredPayload {
+        int64_t position;
+        uint32_t length;
+    };
+
     Result IndexFile(CFileReader& reader, IIndexCallBack& sink) override;
     void OnPayload(const ASF_PAYLOAD_INFO& payload, ByteSpan bytes) override;
     bool OnPacketEnd(int64_t end) override;
@@ -42,6 +58,8 @@ private:
     TZ_FRAME_INFO DescribeMediaObject(const MediaObject& object);
     void SetFrameRate(TZ_FRAME_INFO& frame);
     int32_t NestedFormat(ByteSpan data);
+    void Store(const MediaObject& object);
+    std::optional<MediaObject> StoredAt(int64_t offset) const;
     bool Unwrap(int32_t nestedFormat, TZ_FRAME_INFO& frame);
 
     // Written before the first record, and read alone after it.
@@ -49,7 +67,9 @@ private:
 
     // Shared by the pass and re-reads.
     mutable CTZMutex m_frameLock;
-    std::map<int64_t, MediaObject> m_mediaObjects;  // by frame offset
+    std::vector<StoredObject> m_storedObjects;  // by frame offset, which grows in file order
+    std::vector<StoredPayload> m_laterPayloads;
+    int32_t m_storedNesting = TZ_STREAM_UNKNOWN;
     CCodecHeaderInserter m_inserter{m_header};
 
     // The pass's own.

@@ -247,7 +247,8 @@ void CMKVFile::IndexFrame(Pass& pass, const Rawdata& raw)
             return;
         }
         const std::scoped_lock lock(m_storedLock);
-        m_stored.push_back({raw.nFrameOffset, raw.nFrameLen, &track, frame.frameDataLen > 0});
+        m_stored.push_back({raw.nFrameOffset, raw.nFrameLen & StoredFrame::kSizeMask, frame.frameDataLen > 0,
+                            m_tracks.PositionOf(track)});
     }
     Describe(track, frame);
     pass.sink.OnIndex({raw.nFrameOffset, raw.nFrameOffset}, frame);
@@ -301,7 +302,8 @@ Result CMKVFile::GetFrameByIndex(const FRAME_POS_INFO& position, TZ_FRAME_INFO& 
         ClearPointers(frame);
         return TZ_SUCCESS;
     }
-    if (!m_rereadMaker.Load(*stored->track, OwnFile(), stored->offset, stored->size, frame)) {
+    if (!m_rereadMaker.Load(m_tracks.AtPosition(stored->track), OwnFile(), stored->offset, stored->size,
+                            frame)) {
         return TZ_ERR_FILE_READ;
     }
     return TZ_SUCCESS;

@@ -27,12 +27,15 @@ private:
         Result result = TZ_SUCCESS;
     };
 
-    // A frame that has bytes, for a re-read to find.
+    // A frame that has bytes, for a re-read to find. Every frame of a file may have one, so it is small.
     struct StoredFrame {
         int64_t offset;
-        uint32_t size;
-        const Track_INFO* track;
-        bool madeWithBytes;  // the record of the pass had bytes (an empty AAC frame gets its ADTS header)
+        static constexpr uint32_t kSizeMask = 0x7FFF'FFFF;  // far above the largest frame
+
+        uint32_t size : 31;
+        // The record of the pass had bytes (an empty AAC frame gets its ADTS header).
+        uint32_t madeWithBytes : 1;
+        uint32_t track;  // its position in the track table
     };
 
     Result IndexFile(CFileReader& reader, IIndexCallBack& sink) override;

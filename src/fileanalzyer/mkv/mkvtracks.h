@@ -49,6 +49,14 @@ public:
 
     bool IsEmpty() const { return m_tracks.empty(); }
 
+    // Where a track of the table stands in it, and the track that stands there: what a frame keeps of its
+    // track.
+    uint32_t PositionOf(const Track_INFO& track) const
+    {
+        return static_cast<uint32_t>(&track - m_tracks.data());
+    }
+    const Track_INFO& AtPosition(uint32_t position) const { return m_tracks[position]; }
+
 private:
     std::vector<Track_INFO> m_tracks;
 };
