@@ -53,8 +53,9 @@ bool CIndexTable::Add(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& frame
         m_offsets.Replace(HashOfOffset(position.frameOffset), holder, n);
     }
     if (const int32_t bit = CIndexRecords::FilterBitOf(frame); bit != 0) {
-        ++m_counts[static_cast<size_t>(std::countr_zero(static_cast<uint32_t>(bit)))];
+        m_counts[static_cast<size_t>(std::countr_zero(static_cast<uint32_t>(bit)))].fetch_add(1);
     }
+    m_size.store(m_records.Size());
     return true;
 }
 
@@ -63,7 +64,10 @@ void CIndexTable::Clear()
     const CTZAutoMutexLock lock(m_lock);
     m_records.Clear();
     m_offsets.Clear();
-    m_counts = {};
+    m_size.store(0);
+    for (std::atomic<size_t>& count : m_counts) {
+        count.store(0);
+    }
 }
 
 size_t CIndexTable::Size() const
@@ -88,26 +92,27 @@ std::optional<FILE_INDEX_INFO> CIndexTable::Find(int64_t frameOffset) const
     return n == CHashSlots::kNone ? std::nullopt : std::optional(m_records.At(n));
 }
 
-// A record matches one filter bit at most, so the counts of the bits add up.
+// A record matches one filter bit at most, so the counts of the bits add up; and since each only grows, a
+// sum taken while records arrive lies between the counts before and after it.
 size_t CIndexTable::Count(int32_t filter) const
 {
     if (filter == TZ_FILTER_ALL) {
-        return m_records.Size();
+        return m_size.load();
     }
     size_t count = 0;
     for (size_t bit = 0; bit < kFilterBits; ++bit) {
-        count += (static_cast<uint32_t>(filter) >> bit & 1) != 0 ? m_counts[bit] : 0;
+        count += (static_cast<uint32_t>(filter) >> bit & 1) != 0 ? m_counts[bit].load() : 0;
     }
     return count;
 }
 
 size_t CIndexTable::Select(int32_t filter, size_t max, FRAME_POS_INFO* positions, TZ_FRAME_INFO* frames) const
 {
+    if (!positions && !frames) {
+        return std::min(max, Count(filter));
+    }
     const CTZAutoMutexLock lock(m_lock);
     const size_t wanted = std::min(max, Count(filter));
-    if (!positions && !frames) {
-        return wanted;
-    }
     size_t count = 0;
     for (size_t n = 0; n < m_records.Size() && count < wanted; ++n) {
         if (filter != TZ_FILTER_ALL && (filter & m_records.FilterBitAt(n)) == 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <optional>
 
 #include "base/frameinfo.h"
@@ -27,7 +28,7 @@ public:
     std::optional<FILE_INDEX_INFO> Find(int64_t frameOffset) const;
 
     // Copies the first `max` records that match a TZ_FRAME_FILTER to the arrays that are not null, and counts
-    // them. Without arrays it only counts, in constant time.
+    // them. Without arrays it only counts, in constant time and without waiting for the pass.
     size_t Select(int32_t filter, size_t max, FRAME_POS_INFO* positions, TZ_FRAME_INFO* frames) const;
 
 private:
@@ -41,7 +42,10 @@ private:
     CIndexRecords m_records;
     CHashSlots m_offsets;  // the record that each frame offset finds
     uint64_t m_seed;
-    std::array<size_t, kFilterBits> m_counts{};  // of the records that match each filter bit
+    // Written under the lock as records are kept, and read without it: a count is always one that the
+    // records reached while it was taken.
+    std::atomic<size_t> m_size = 0;
+    std::array<std::atomic<size_t>, kFilterBits> m_counts{};  // of the records that match each filter bit
 };
 
 }  // namespace Korvane::Tessaro
