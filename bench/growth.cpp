@@ -3,16 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <vector>
 
 #include "heap.h"
+#include "index.h"
 #include "inputs.h"
 #include "ours.h"
 #include "support/writers/flv.h"
@@ -228,82 +227,6 @@ HandleMemory MeasureHandles(const Format& format)
     }
     memory.large = PeakOfOne(format, Write(format, kLargeFrame).bytes);
     return memory;
-}
-
-// A KVAV recording of a million small frames, indexed by the file road.
-constexpr uint32_t kIndexFrames = 1'000'000;
-
-Bytes MillionFrames()
-{
-    const Clip clip = Test::H264Clip();
-    Test::ByteWriter file;
-    file.Add(Test::KvavPicture(clip.front(), 1).Write());
-    for (uint32_t sequence = 2; sequence <= kIndexFrames; ++sequence) {
-        file.Add(Test::KvavFrame{.kind = Test::KvavFrame::kP, .sequence = sequence, .body = Test::Filler(16)}
-                     .Write());
-    }
-    return file.Take();
-}
-
-// The positions of `count` frames from frame `first` on.
-std::vector<FRAME_POS_INFO> Positions(int32_t handle, int32_t first, int32_t count)
-{
-    std::vector<FRAME_POS_INFO> positions(static_cast<size_t>(count));
-    for (int32_t n = 0; n < count; ++n) {
-        TZ_GetOneIndex(handle, first + n, &positions[static_cast<size_t>(n)], nullptr);
-    }
-    return positions;
-}
-
-// Nanoseconds a frame to re-read them all.
-double RereadCost(int32_t handle, std::vector<FRAME_POS_INFO>& positions)
-{
-    const auto start = std::chrono::steady_clock::now();
-    TZ_FRAME_INFO frame;
-    for (FRAME_POS_INFO& position : positions) {
-        if (TZ_GetFrameByIndex(handle, &position, &frame) != TZ_SUCCESS) {
-            throw std::runtime_error("a re-read failed");
-        }
-    }
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-           static_cast<double>(positions.size());
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void MeasureIndex()
-{
-    const std::string path = InputPath("kvav-million.bin");
-    LoadInput("kvav-million.bin", MillionFrames);
-    ResetPeakHeap();
-    const ptrdiff_t before = LiveHeap();
-    IndexedFile file(path, TZ_STREAM_KVAV);
-    const double perFrame = static_cast<double>(PeakHeap() - before) / kIndexFrames;
-    const double held = static_cast<double>(LiveHeap() - before) / kIndexFrames;
-    // The ends in turn, so that a change of the machine's load meets both alike.
-    constexpr int32_t kRereads = 10'000;
-    auto first = Positions(file.Handle(), 0, kRereads);
-    auto last = Positions(file.Handle(), static_cast<int32_t>(kIndexFrames) - kRereads, kRereads);
-    std::vector<double> starts;
-    std::vector<double> ends;
-    for (int round = 0; round < 9; ++round) {
-        starts.push_back(RereadCost(file.Handle(), first));
-        ends.push_back(RereadCost(file.Handle(), last));
-    }
-    const double start = Median(starts);
-    const double end = Median(ends);
-    std::printf(
-        "\nAn index of %zu video frames (KVAV, the file road): peak %.0f bytes a frame during the pass, "
-        "%.0f held after it (target: below 700) %s\n",
-        file.VideoCount(), perFrame, held, perFrame < 700 ? "met" : "NOT MET");
-    std::printf(
-        "Re-reading 10000 frames: %.0f ns a frame at the start, %.0f at the end, ratio %.2f (target: no "
-        "more at the end; met within 10 %% of noise) %s\n",
-        start, end, end / start, end <= 1.1 * start ? "met" : "NOT MET");
 }
 
 // The heap of one handle that is fed large blocks, and the most records that one of them queues. Each record
