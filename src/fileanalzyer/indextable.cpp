@@ -29,6 +29,9 @@ uint64_t CIndexTable::HashOfOffset(int64_t frameOffset) const
 
 uint32_t CIndexTable::FindHolder(int64_t frameOffset) const
 {
+    if (m_records.Size() == 0 || frameOffset > m_highestOffset) {
+        return CHashSlots::kNone;
+    }
     return m_offsets.Find(HashOfOffset(frameOffset),
                           [&](uint32_t n) { return m_records.FrameOffsetAt(n) == frameOffset; });
 }
@@ -55,6 +58,7 @@ bool CIndexTable::Add(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& frame
     if (const int32_t bit = CIndexRecords::FilterBitOf(frame); bit != 0) {
         m_counts[static_cast<size_t>(std::countr_zero(static_cast<uint32_t>(bit)))].fetch_add(1);
     }
+    m_highestOffset = std::max(m_highestOffset, position.frameOffset);
     m_size.store(m_records.Size());
     return true;
 }
@@ -64,6 +68,7 @@ void CIndexTable::Clear()
     const CTZAutoMutexLock lock(m_lock);
     m_records.Clear();
     m_offsets.Clear();
+    m_highestOffset = INT64_MIN;
     m_size.store(0);
     for (std::atomic<size_t>& count : m_counts) {
         count.store(0);

@@ -42,6 +42,8 @@ private:
     CIndexRecords m_records;
     CHashSlots m_offsets;  // the record that each frame offset finds
     uint64_t m_seed;
+    // Most passes go in file order, and a frame offset beyond all those before needs no search.
+    int64_t m_highestOffset = INT64_MIN;
     // Written under the lock as records are kept, and read without it: a count is always one that the
     // records reached while it was taken.
     std::atomic<size_t> m_size = 0;

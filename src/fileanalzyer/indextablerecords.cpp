@@ -54,8 +54,8 @@ bool Fit(int64_t distance, int32_t& kept)
     return true;
 }
 
-// Offsets and pointers come from the file and from memory, so their distances are taken modulo 2^64 (2^32 for
-// 4-byte pointers).
+// A file may give any offsets, so their distances are taken modulo 2^64, as those of pointers are modulo
+// their width.
 int64_t Distance(int64_t to, int64_t from)
 {
     return static_cast<int64_t>(static_cast<uint64_t>(to) - static_cast<uint64_t>(from));

@@ -70,7 +70,7 @@ public:
 
     void Clear() noexcept
     {
-        m_slots = {};
+        std::vector<uint32_t>().swap(m_slots);
         m_used = 0;
     }
 
