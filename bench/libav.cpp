@@ -161,7 +161,8 @@ size_t Demux(std::span<const uint8_t> bytes, size_t blockSize, const Demuxing& d
             break;
         }
         Check(result, "read");
-        if (video < 0 && context->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+        const AVMediaType counted = demuxing.sound ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO;
+        if (video < 0 && context->streams[packet->stream_index]->codecpar->codec_type == counted) {
             video = packet->stream_index;
         }
         if (packet->stream_index != video) {
@@ -179,7 +180,7 @@ size_t Demux(std::span<const uint8_t> bytes, size_t blockSize, const Demuxing& d
         filter.Pass(packet.get(), take);
     }
     if (video < 0) {
-        throw std::runtime_error("libavformat: no video");
+        throw std::runtime_error(demuxing.sound ? "libavformat: no sound" : "libavformat: no video");
     }
     if (filter.Started()) {
         filter.Pass(nullptr, take);
