@@ -12,6 +12,9 @@ constexpr size_t kSpsWindow = 256;
 
 // The pictures of a quarter of a second at 8 Mbit/s come with one read.
 constexpr size_t kRunSize = 256 * kKiB;
+// Sound is read ahead by so many frames at most: its chunks lie among the pictures, and a read that ran over
+// them would be mostly pictures.
+constexpr size_t kSoundRunFrames = 64;
 
 // Whether an SPS begins near the start of a sample that still has its NAL lengths.
 bool HasSps(ByteSpan sample)
@@ -78,7 +81,9 @@ bool CSampleLoader::LoadAudio(CFileReader& file, const CTrackBox& track, int64_t
 {
     const size_t size = track.GetFrameSize(frame);
     const auto config = ReadAacConfig(track.GetCodecHeader());
-    const MutableByteSpan sample = m_readsAhead ? ReadAhead(file, offset, size) : MutableByteSpan();
+    const MutableByteSpan sample =
+        m_readsAhead ? ReadAhead(m_audioRun, file, offset, size, std::min(kRunSize, kSoundRunFrames * size))
+                     : MutableByteSpan();
     if (m_readsAhead && sample.size() != size) {
         return false;
     }
@@ -107,7 +112,8 @@ bool CSampleLoader::LoadVideo(CFileReader& file, const CTrackBox& track, int64_t
     }
     m_video.Truncate(codecHeader.size());
     const size_t size = track.GetFrameSize(frame);
-    const MutableByteSpan sample = m_readsAhead ? ReadAhead(file, offset, size) : m_video.Extend(size);
+    const MutableByteSpan sample =
+        m_readsAhead ? ReadAhead(m_videoRun, file, offset, size, kRunSize) : m_video.Extend(size);
     const bool read = m_readsAhead ? sample.size() == size : file.Read(offset, sample);
     if (!read) {
         return false;
@@ -128,22 +134,23 @@ bool CSampleLoader::LoadVideo(CFileReader& file, const CTrackBox& track, int64_t
     return true;
 }
 
-MutableByteSpan CSampleLoader::ReadAhead(CFileReader& file, int64_t offset, size_t size)
+MutableByteSpan CSampleLoader::ReadAhead(Run& run, CFileReader& file, int64_t offset, size_t size,
+                                         size_t runSize)
 {
-    const int64_t runEnd = m_runOffset + static_cast<int64_t>(m_run.size());
-    if (offset < m_runUnused || offset > runEnd || size > static_cast<uint64_t>(runEnd - offset)) {
+    const int64_t runEnd = run.offset + static_cast<int64_t>(run.bytes.size());
+    if (offset < run.unused || offset > runEnd || size > static_cast<uint64_t>(runEnd - offset)) {
         const auto inFile = static_cast<uint64_t>(std::max<int64_t>(file.Length() - offset, 0));
-        const size_t wanted = std::max(size, static_cast<size_t>(std::min<uint64_t>(kRunSize, inFile)));
-        m_runBuffer.Clear();
-        m_run = m_runBuffer.Extend(wanted);
-        m_run = m_run.first(file.ReadSome(offset, m_run, size));
-        m_runOffset = offset;
-        if (m_run.size() < size) {
+        const size_t wanted = std::max(size, static_cast<size_t>(std::min<uint64_t>(runSize, inFile)));
+        run.buffer.Clear();
+        run.bytes = run.buffer.Extend(wanted);
+        run.bytes = run.bytes.first(file.ReadSome(offset, run.bytes, size));
+        run.offset = offset;
+        if (run.bytes.size() < size) {
             return {};
         }
     }
-    m_runUnused = offset + static_cast<int64_t>(size);
-    return m_run.subspan(static_cast<size_t>(offset - m_runOffset), size);
+    run.unused = offset + static_cast<int64_t>(size);
+    return run.bytes.subspan(static_cast<size_t>(offset - run.offset), size);
 }
 
 void CSampleLoader::ParsePicture(ByteSpan codecHeader, ByteSpan sample, TZ_FRAME_INFO& frame)

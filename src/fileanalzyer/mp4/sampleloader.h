@@ -32,16 +32,25 @@ private:
     bool LoadAudio(CFileReader& file, const CTrackBox& track, int64_t offset, TZ_FRAME_INFO& frame);
     bool LoadVideo(CFileReader& file, const CTrackBox& track, int64_t offset, TZ_FRAME_INFO& frame);
     void ParsePicture(ByteSpan codecHeader, ByteSpan sample, TZ_FRAME_INFO& frame);
-    // The sample's bytes as they are in the file, in the run read ahead; empty when they cannot be read.
-    MutableByteSpan ReadAhead(CFileReader& file, int64_t offset, size_t size);
+    // The file's bytes from `offset` on, read ahead for one track, whose samples follow one another.
+    struct Run {
+        CDynamicBuffer buffer;
+        MutableByteSpan bytes;  // in the buffer
+        int64_t offset = 0;
+        int64_t unused = 0;  // where the bytes begin that were not handed out yet
+    };
+
+    // The sample's bytes as they are in the file, in the run read ahead, which a new read of at least
+    // `runSize` bytes replaces when it does not hold them; empty when they cannot be read.
+    static MutableByteSpan ReadAhead(Run& run, CFileReader& file, int64_t offset, size_t size,
+                                     size_t runSize);
 
     CDynamicBuffer m_audio;
     CDynamicBuffer m_video;  // always begins with the codec header
     bool m_readsAhead;
-    CDynamicBuffer m_runBuffer;
-    MutableByteSpan m_run;  // in the buffer: the file's bytes from m_runOffset on
-    int64_t m_runOffset = 0;
-    int64_t m_runUnused = 0;  // where the bytes begin that were not handed out yet
+    // Apart, since the merge by time goes back and forth between chunks of the two tracks.
+    Run m_videoRun;
+    Run m_audioRun;
     std::unique_ptr<CESParser> m_esParser;
 };
 
