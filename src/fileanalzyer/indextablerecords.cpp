@@ -1,5 +1,6 @@
 #include "fileanalzyer/indextablerecords.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -168,6 +169,19 @@ uint32_t CIndexRecords::FindDescription(const Parts& parts, uint64_t hash, uint3
     return CHashSlots::kNone;
 }
 
+uint32_t CIndexRecords::FindRecent(const Parts& parts) const
+{
+    for (const uint32_t n : m_recent) {
+        Record record = parts.record;
+        if (n != CHashSlots::kNone &&
+            std::memcmp(&m_descriptions[n].shape, &parts.shape, sizeof(Shape)) == 0 &&
+            Measure(m_descriptions[n].bases, parts.values, record)) {
+            return n;
+        }
+    }
+    return CHashSlots::kNone;
+}
+
 void CIndexRecords::Append(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& frame)
 {
     // Numbers are 32 bits, and the largest means none.
@@ -176,9 +190,13 @@ void CIndexRecords::Append(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& 
     }
     Parts parts;
     Split(position, frame, parts);
-    const uint64_t hash = HashOf(parts.shape);
+    uint32_t number = FindRecent(parts);
+    uint64_t hash = 0;
     uint32_t newest = CHashSlots::kNone;
-    uint32_t number = FindDescription(parts, hash, newest);
+    if (number == CHashSlots::kNone) {
+        hash = HashOf(parts.shape);
+        number = FindDescription(parts, hash, newest);
+    }
 
     // What may fail comes first.
     m_records.ReserveOneMore();
@@ -205,6 +223,11 @@ void CIndexRecords::Append(const FRAME_POS_INFO& position, const TZ_FRAME_INFO& 
     Measure(m_descriptions[number].bases, parts.values, parts.record);
     parts.record.description = number;
     m_records.PushBack(parts.record);
+    // The newest first; the oldest goes.
+    const auto found = std::ranges::find(m_recent, number);
+    const auto moved = found == m_recent.end() ? found - 1 : found;
+    std::rotate(m_recent.begin(), moved, moved + 1);
+    m_recent.front() = number;
 }
 
 void CIndexRecords::Clear() noexcept
@@ -212,6 +235,7 @@ void CIndexRecords::Clear() noexcept
     m_records.Clear();
     m_descriptions.Clear();
     m_shapes.Clear();
+    m_recent.fill(CHashSlots::kNone);
 }
 
 int64_t CIndexRecords::FrameOffsetAt(size_t n) const

@@ -136,6 +136,8 @@ private:
     uint64_t HashOf(const Shape& shape) const;
     // A description of that shape whose bases leave the record's distances within 32 bits; kNone else.
     uint32_t FindDescription(const Parts& parts, uint64_t hash, uint32_t& newest) const;
+    // The same among the descriptions used last, without a hash.
+    uint32_t FindRecent(const Parts& parts) const;
     static bool Measure(const Bases& bases, const Bases& values, Record& record);
 
     static constexpr size_t kRecordBlock = 4096;
@@ -144,6 +146,9 @@ private:
     CBlockArray<Record, kRecordBlock> m_records;
     CBlockArray<Description, kDescriptionBlock> m_descriptions;
     CHashSlots m_shapes;  // the newest description of each shape
+    // Video and sound take turns, and a picture type comes again soon.
+    std::array<uint32_t, 4> m_recent = {CHashSlots::kNone, CHashSlots::kNone, CHashSlots::kNone,
+                                        CHashSlots::kNone};
     uint64_t m_seed;
 };
 
