@@ -44,7 +44,7 @@ public:
         if (m_slots.empty()) {
             return kNone;
         }
-        for (size_t slot = hash & Mask(m_slots);; slot = (slot + 1) & Mask(m_slots)) {
+        for (size_t slot = Home(m_slots, hash);; slot = (slot + 1) & Mask(m_slots)) {
             if (m_slots[slot] == kNone || matches(m_slots[slot])) {
                 return m_slots[slot];
             }
@@ -61,7 +61,7 @@ public:
     // The slot of `old`, which has that hash, holds `number` from now on.
     void Replace(uint64_t hash, uint32_t old, uint32_t number) noexcept
     {
-        size_t slot = hash & Mask(m_slots);
+        size_t slot = Home(m_slots, hash);
         while (m_slots[slot] != old) {
             slot = (slot + 1) & Mask(m_slots);
         }
@@ -79,9 +79,15 @@ private:
 
     static size_t Mask(const std::vector<uint32_t>& slots) { return slots.size() - 1; }
 
+    // The low bits of the hash, as many as the table needs.
+    static size_t Home(const std::vector<uint32_t>& slots, uint64_t hash)
+    {
+        return static_cast<size_t>(hash) & Mask(slots);
+    }
+
     static size_t FreeSlot(const std::vector<uint32_t>& slots, uint64_t hash)
     {
-        size_t slot = hash & Mask(slots);
+        size_t slot = Home(slots, hash);
         while (slots[slot] != kNone) {
             slot = (slot + 1) & Mask(slots);
         }
