@@ -62,7 +62,10 @@ size_t CPackCutter::FindPackStart(const CLogicData& data, size_t from)
 }
 
 CPackWalker::CPackWalker(ByteSpan pack)
-    : m_rest(pack), m_size(PackHeaderSize(CByteReader(pack).At(kWordSize).U8()))
+    : m_rest(pack),
+      m_size(CByteReader(pack).U32BE() == kPackStartCode
+                 ? PackHeaderSize(CByteReader(pack).At(kWordSize).U8())
+                 : 0)
 {
 }
 
@@ -103,12 +106,30 @@ std::optional<PesPacket> CPackWalker::ReadDeclaredPes() const
 
 bool CPackStream::ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)
 {
+    if (data.WordAt(start) != kPackStartCode) {
+        return ParseLonePacket(data, start, frame);
+    }
+    m_packSeen = true;
     const bool ready = m_flushing || data.Await(start, kLookAhead);
     const size_t end = ready ? m_cutter.FindPackEnd(data, start, m_flushing) : kNotFound;
     if (end == kNotFound) {
         return false;
     }
     SetBytes(frame, data.GetData(start, std::min<size_t>(end - start, INT32_MAX)));
+    return true;
+}
+
+// A packet before the first pack ends where its length says.
+bool CPackStream::ParseLonePacket(CLogicData& data, size_t start, TZ_FRAME_INFO& frame)
+{
+    if (!data.Await(start, kPacketPrefixSize)) {
+        return false;
+    }
+    const size_t size = kPacketPrefixSize + Bits(*data.WordAt(start + 2), 0, 16);
+    if (!m_flushing && !data.Await(start, size)) {
+        return false;
+    }
+    SetBytes(frame, data.GetData(start, std::min(size, data.Size() - start)));
     return true;
 }
 

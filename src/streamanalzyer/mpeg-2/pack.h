@@ -29,7 +29,7 @@ struct PesPacket {
     ByteSpan payload;
 };
 
-// Visits the packets of one whole pack.
+// Visits the packets of one whole pack, or of a run of packets without a pack header.
 class CPackWalker {
 public:
     explicit CPackWalker(ByteSpan pack);
@@ -59,15 +59,26 @@ public:
     Result FlushData(CLogicData& data, IFrameCallBack& sink) override;
 
 protected:
+    // `pack` is a whole pack, or before the stream's first pack a packet alone.
     virtual void ParsePack(ByteSpan pack) = 0;
 
+    // Whether the packets before the first pack, with which a stream joined in the middle of a pack begins,
+    // are read too, each on its own.
+    virtual bool ReadsPacketsBeforeTheFirstPack() const { return false; }
+
 private:
-    bool IsStartCode(uint32_t word) const final { return word == kPackStartCode; }
+    bool IsStartCode(uint32_t word) const final
+    {
+        return word == kPackStartCode || (!m_packSeen && kFirstAudioStreamCode <= word &&
+                                          word <= kLastVideoStreamCode && ReadsPacketsBeforeTheFirstPack());
+    }
     bool ParseFrameHeader(CLogicData& data, size_t start, TZ_FRAME_INFO& frame) final;
+    bool ParseLonePacket(CLogicData& data, size_t start, TZ_FRAME_INFO& frame);
     void OnFrameParsed(TZ_FRAME_INFO& frame) final { ParsePack(DataOf(frame)); }
 
     CPackCutter m_cutter;
     bool m_flushing = false;
+    bool m_packSeen = false;
 };
 
 }  // namespace Korvane::Tessaro

@@ -18,6 +18,8 @@ public:
 private:
     void OnParseBegin() override { m_videoAssembler.Recycle(); }
     void ParsePack(ByteSpan pack) override;
+    // Muxers that write a pack header only every few hundred kilobytes leave many packets before it.
+    bool ReadsPacketsBeforeTheFirstPack() const override { return true; }
 
     // False ends the walk of the pack.
     bool ParsePacket(uint32_t code, CPackWalker& walker);

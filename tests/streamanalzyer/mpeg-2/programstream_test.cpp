@@ -366,15 +366,19 @@ TEST(ProgramStream, NamesH264ByTheStartCodeThatBeginsAPayload)
     }
 }
 
-TEST(ProgramStream, IsNamedByAPacketThatBeginsWithADelimiterAndLabelsEveryPicture)
+TEST(ProgramStream, IsNamedByAPacketThatBeginsWithADelimiterAndReadsEveryPictureBeforeAndAfterAPack)
 {
     // As GStreamer writes it: a pack header and a map only every few hundred kilobytes, each picture in a PES
-    // of its own that begins with a delimiter. Joined in a packet after the map, at P pictures.
+    // of its own that begins with a delimiter. Joined in a packet after the map, at P pictures, so that the
+    // first packets come before any pack header.
     const Bytes delimiter = FromHex("00 00 00 01 09 F0");
     const Clip clip = H264Clip();
     ByteWriter stream;
-    stream.Add(Filler(300)).Add(Pack({}));
+    stream.Add(Filler(300));
     for (size_t i = 1; i < 12; ++i) {
+        if (i == 4) {
+            stream.Add(Pack({}));
+        }
         stream.Add(Pes(kVideoId, Join({delimiter, clip[i].bytes})));
     }
     const Bytes bytes = stream.Take();
