@@ -17,28 +17,6 @@ constexpr int32_t kMonthsPerYear = 12;
 // Far beyond any date that a recording can have, and well inside what a 32-bit year can hold.
 constexpr int64_t kTimeLimit = int64_t{1} << 48;
 
-#if defined(_WIN32)
-// The date and time of the calendar, without a zone.
-bool ToCalendarTime(int64_t seconds, std::tm& out)
-{
-    using namespace std::chrono;
-    const sys_seconds time{duration<int64_t>(seconds)};
-    const sys_days day = floor<days>(time);
-    const year_month_day date{day};
-    if (!date.ok()) {
-        return false;
-    }
-    const hh_mm_ss clock{time - day};
-    out.tm_year = static_cast<int>(date.year()) - kTmBaseYear;
-    out.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
-    out.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
-    out.tm_hour = static_cast<int>(clock.hours().count());
-    out.tm_min = static_cast<int>(clock.minutes().count());
-    out.tm_sec = static_cast<int>(clock.seconds().count());
-    return true;
-}
-#endif
-
 bool ToLocalTime(int64_t seconds, std::tm& local)
 {
 #if defined(_WIN32)
@@ -49,7 +27,19 @@ bool ToLocalTime(int64_t seconds, std::tm& local)
         return true;
     }
     _tzset();
-    return ToCalendarTime(seconds - _timezone, local);
+    constexpr int64_t kMillisecondsPerSecond = 1000;
+    const int64_t shifted = (seconds - _timezone) * kMillisecondsPerSecond;
+    const DATE_TIME_INFO date = CalendarDate(shifted);
+    if (CalendarMilliseconds(date) != shifted) {
+        return false;  // beyond the years that the calendar holds
+    }
+    local.tm_year = date.year - kTmBaseYear;
+    local.tm_mon = date.month - 1;
+    local.tm_mday = date.day;
+    local.tm_hour = date.hour;
+    local.tm_min = date.minute;
+    local.tm_sec = date.second;
+    return true;
 #else
     const auto time = static_cast<std::time_t>(seconds);
     return std::cmp_equal(time, seconds) && localtime_r(&time, &local) != nullptr;
